@@ -2,6 +2,7 @@
 // Editor services of the host: command line, system variables, host commands,
 // menus, selection sets and picking. Each returns an RT code (RTNORM success).
 #include "adsdef.h"
+#include "windows.h"
 
 #define ACAD_API __attribute__((visibility("default")))
 
@@ -32,3 +33,6 @@ ACAD_API int acdbEntDel(const ads_name entity);
 ACAD_API int acedInitGet(int flags, const ACHAR* keywords);
 ACAD_API int acedGetKword(const ACHAR* prompt, ACHAR* result);
 ACAD_API int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufferLength);
+
+// The host's main window: the owner of message boxes and dialogs.
+ACAD_API HWND adsw_acadMainWnd();

@@ -19,11 +19,18 @@ public:
     bool readLine(const std::wstring& prompt, std::wstring& line) override {
         write(prompt);
         std::string bytes;
-        if (!std::getline(std::cin, bytes)) return false;
+        if (!std::getline(std::cin, bytes)) {
+            m_ended = true;
+            return false;
+        }
         if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
         line = kvwin32::FromUtf8(bytes);
         return true;
     }
+    bool ended() const override { return m_ended; }
+
+private:
+    bool m_ended = false;
 };
 
 StdioBackend stdioBackend;
@@ -34,7 +41,11 @@ kvconsole::Backend* current = &stdioBackend;
 namespace kvconsole {
 
 void Write(const std::wstring& text) { current->write(text); }
-bool ReadLine(const std::wstring& prompt, std::wstring& line) { return current->readLine(prompt, line); }
+bool ReadLine(const std::wstring& prompt, std::wstring& line) {
+    if (!current->readLine(prompt, line)) return false;
+    return line != kCancelToken;
+}
+bool InputEnded() { return current->ended(); }
 void SetBackend(Backend* backend) { current = backend ? backend : &stdioBackend; }
 Backend* GetBackend() { return current; }
 

@@ -1,0 +1,186 @@
+#include <cstdarg>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accmd.h"
+#include "acedads.h"
+#include "hoststate.h"
+#include "kvconsole.h"
+#include "kvhost.h"
+
+using kvhost::detail::Upper;
+
+namespace {
+
+std::map<std::wstring, kvhost::HostCommand>& HostCommands() {
+    static std::map<std::wstring, kvhost::HostCommand> commands;
+    return commands;
+}
+
+// Input typed at the command line.
+class ConsoleInput final : public kvhost::CommandInput {
+public:
+    int next(const std::wstring& prompt, std::wstring& value) override {
+        if (!kvconsole::ReadLine(prompt, value)) return RTCAN;
+        return value.empty() ? RTNONE : RTNORM;
+    }
+};
+
+// Input from an acedCommand list; when the list runs out the command goes
+// on reading the command line, as a command started by a program does.
+class ListInput final : public kvhost::CommandInput {
+public:
+    ListInput(const std::vector<std::wstring>& values, size_t& position) : m_values(values), m_position(position) {}
+    int next(const std::wstring& prompt, std::wstring& value) override {
+        if (m_position < m_values.size()) {
+            value = m_values[m_position++];
+            return value.empty() ? RTNONE : RTNORM;
+        }
+        return m_console.next(prompt, value);
+    }
+
+private:
+    const std::vector<std::wstring>& m_values;
+    size_t& m_position;
+    ConsoleInput m_console;
+};
+
+const kvhost::HostCommand* FindHostCommand(const std::wstring& name) {
+    auto& commands = HostCommands();
+    auto it = commands.find(Upper(name));
+    return it == commands.end() ? nullptr : &it->second;
+}
+
+int UnknownCommand(const std::wstring& name) {
+    acutPrintf(L"Unknown command \"%s\".  Press F1 for help.\n", Upper(name).c_str());
+    return RTERROR;
+}
+
+// A leading '_' asks for the global (English) name, '.' for the host's own
+// command, and "'" marks a transparent use; all are accepted here.
+std::wstring StripPrefixes(const std::wstring& name, bool& global, bool& builtInOnly) {
+    size_t i = 0;
+    global = builtInOnly = false;
+    while (i < name.size() && (name[i] == L'_' || name[i] == L'.' || name[i] == L'\'')) {
+        if (name[i] == L'_') global = true;
+        if (name[i] == L'.') builtInOnly = true;
+        ++i;
+    }
+    return name.substr(i);
+}
+
+int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) {
+    bool global = false;
+    bool builtInOnly = false;
+    const std::wstring name = StripPrefixes(typed, global, builtInOnly);
+    if (name.empty()) return UnknownCommand(typed);
+    if (const kvhost::HostCommand* command = FindHostCommand(name)) {
+        const int rc = (*command)(input);
+        if (rc == RTCAN) acutPrintf(L"*Cancel*\n");
+        return rc;
+    }
+    AcEdCommandStack* stack = builtInOnly ? nullptr : acedRegCmds;
+    AcEdCommand* command = nullptr;
+    if (stack) command = global ? stack->lookupGlobalCmd(name.c_str()) : stack->lookupLocalCmd(name.c_str());
+    if (stack && !command && !global) command = stack->lookupGlobalCmd(name.c_str());
+    if (!command) return UnknownCommand(typed);
+    command->functionAddr()();
+    return RTNORM;
+}
+
+std::wstring Trimmed(const std::wstring& text) {
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    const size_t last = text.find_last_not_of(L" \t");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+namespace kvhost {
+
+void RegisterHostCommand(const std::wstring& name, HostCommand command) {
+    HostCommands()[Upper(name)] = std::move(command);
+}
+
+bool IsHostCommand(const std::wstring& name) { return FindHostCommand(name) != nullptr; }
+
+int RunCommandLine(const std::wstring& line) {
+    const std::wstring name = Trimmed(line);
+    if (name.empty()) return RTNONE;
+    ConsoleInput input;
+    return RunHostOrRegistered(name, input);
+}
+
+void RunCommandLoop() {
+    for (;;) {
+        std::wstring line;
+        if (!kvconsole::ReadLine(L"\nCommand: ", line)) {
+            if (kvconsole::InputEnded()) {
+                kvconsole::Write(L"\n");
+                return;
+            }
+            kvconsole::Write(L"*Cancel*\n");
+            continue;
+        }
+        RunCommandLine(line);
+    }
+}
+
+} // namespace kvhost
+
+int acedCommand(int rtype, ...) {
+    std::vector<std::wstring> values;
+    va_list args;
+    va_start(args, rtype);
+    int status = RTNORM;
+    for (int type = rtype; type != RTNONE && type != 0; type = va_arg(args, int)) {
+        wchar_t number[64];
+        switch (type) {
+        case RTSTR: {
+            const ACHAR* text = va_arg(args, const ACHAR*);
+            values.emplace_back(text ? text : L"");
+            break;
+        }
+        case RTREAL:
+        case RTANG:
+            std::swprintf(number, 64, L"%.16g", va_arg(args, double));
+            values.emplace_back(number);
+            break;
+        case RTSHORT:
+        case RTLONG:
+            values.push_back(std::to_wstring(va_arg(args, int)));
+            break;
+        case RTPOINT:
+        case RT3DPOINT: {
+            const ads_real* p = va_arg(args, const ads_real*);
+            if (type == RTPOINT)
+                std::swprintf(number, 64, L"%.16g,%.16g", p[0], p[1]);
+            else
+                std::swprintf(number, 64, L"%.16g,%.16g,%.16g", p[0], p[1], p[2]);
+            values.emplace_back(number);
+            break;
+        }
+        default:
+            // The remaining arguments cannot be read past a kind we do not know.
+            acutPrintf(L"\nacedCommand: argument kind %d is not supported by this host.\n", type);
+            status = RTERROR;
+            type = RTNONE;
+            break;
+        }
+        if (status != RTNORM) break;
+    }
+    va_end(args);
+    if (status != RTNORM) return status;
+    // Each value that no command consumed starts the next command, as
+    // typed input would.
+    size_t position = 0;
+    while (position < values.size()) {
+        const std::wstring name = values[position++];
+        ListInput input(values, position);
+        status = RunHostOrRegistered(name, input);
+        if (status != RTNORM) return status == RTNONE ? RTNORM : status;
+    }
+    return status;
+}

@@ -1,0 +1,141 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acdocman.h"
+#include "acedads.h"
+#include "afxwin.h"
+#include "hoststate.h"
+#include "kvhost.h"
+#include "utf8.h"
+
+ACRX_DEFINE_MEMBERS(AcApDocument, AcRxObject)
+ACRX_DEFINE_MEMBERS(AcApDocManagerReactor, AcRxObject)
+ACRX_DEFINE_MEMBERS(AcApDocManager, AcRxObject)
+
+AcApDocument::AcApDocument(const ACHAR* fileName) : m_fileName(fileName ? fileName : L"") {}
+
+namespace {
+
+class DocumentManager final : public AcApDocManager {
+public:
+    ~DocumentManager() override { closeAll(); }
+
+    AcApDocument* curDocument() const override { return m_documents.empty() ? nullptr : m_documents.back().get(); }
+    AcApDocument* mdiActiveDocument() const override { return curDocument(); }
+    int documentCount() const override { return static_cast<int>(m_documents.size()); }
+    void addReactor(AcApDocManagerReactor* reactor) override {
+        if (reactor && std::find(m_reactors.begin(), m_reactors.end(), reactor) == m_reactors.end())
+            m_reactors.push_back(reactor);
+    }
+    void removeReactor(AcApDocManagerReactor* reactor) override {
+        m_reactors.erase(std::remove(m_reactors.begin(), m_reactors.end(), reactor), m_reactors.end());
+    }
+    void pushResourceHandle(HINSTANCE resource) override {
+        m_resourceStack.push_back(AfxGetResourceHandle());
+        AfxSetResourceHandle(resource);
+    }
+    void popResourceHandle() override {
+        // A pop without its push leaves the resource module as it is.
+        if (m_resourceStack.empty()) return;
+        AfxSetResourceHandle(m_resourceStack.back());
+        m_resourceStack.pop_back();
+    }
+
+    void open(const std::wstring& fileName) {
+        m_documents.push_back(std::make_unique<AcApDocument>(fileName.c_str()));
+        AcApDocument* document = m_documents.back().get();
+        for (AcApDocManagerReactor* reactor : std::vector<AcApDocManagerReactor*>(m_reactors)) {
+            reactor->documentCreated(document);
+            reactor->documentBecameCurrent(document);
+        }
+    }
+    void closeAll() {
+        while (!m_documents.empty()) {
+            AcApDocument* document = m_documents.back().get();
+            // A copy: a reactor may remove itself while it is told.
+            for (AcApDocManagerReactor* reactor : std::vector<AcApDocManagerReactor*>(m_reactors))
+                reactor->documentToBeDestroyed(document);
+            m_documents.pop_back();
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<AcApDocument>> m_documents;
+    std::vector<AcApDocManagerReactor*> m_reactors;
+    std::vector<HINSTANCE> m_resourceStack;
+};
+
+// The document manager exists from the moment the host runtime is loaded,
+// so that modules built into a program find it during static initialisation.
+std::unique_ptr<DocumentManager>& Manager() {
+    static std::unique_ptr<DocumentManager> manager = std::make_unique<DocumentManager>();
+    return manager;
+}
+
+std::string tempFolder;
+
+void RemoveTempFolder() {
+    if (tempFolder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(tempFolder, ignored);
+    tempFolder.clear();
+    kvhost::detail::SetTempPrefix(L"");
+}
+
+bool CreateTempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/cadhost-XXXXXX";
+    // mkdtemp creates the folder with mode 0700: private to this user.
+    if (!mkdtemp(pattern.data())) return false;
+    tempFolder = pattern;
+    setenv("TEMP", tempFolder.c_str(), 1);
+    setenv("TMP", tempFolder.c_str(), 1);
+    kvhost::detail::SetTempPrefix(kvwin32::FromUtf8(tempFolder));
+    return true;
+}
+
+bool sessionRunning = false;
+
+} // namespace
+
+AcApDocManager* acDocManagerPtr() { return Manager().get(); }
+
+namespace kvhost {
+
+CommandInput::~CommandInput() = default;
+
+void StartSession() {
+    if (sessionRunning) EndSession();
+    detail::ResetSystemVariables();
+    detail::ResetCommandStack();
+    detail::ResetMenus();
+    if (!Manager()) Manager() = std::make_unique<DocumentManager>();
+    Manager()->open(L"Drawing1.dwg");
+    if (!CreateTempFolder())
+        acutPrintf(L"\nUnable to create the host's temporary folder: %s\n",
+                   kvwin32::FromUtf8(std::strerror(errno)).c_str());
+    sessionRunning = true;
+}
+
+void EndSession() {
+    detail::UnloadAllModules();
+    if (Manager()) Manager()->closeAll();
+    detail::ResetCommandStack();
+    RemoveTempFolder();
+    sessionRunning = false;
+}
+
+void CloseDocumentManager() { Manager().reset(); }
+
+std::wstring TempFolder() { return kvwin32::FromUtf8(tempFolder); }
+
+} // namespace kvhost
