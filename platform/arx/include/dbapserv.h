@@ -4,11 +4,13 @@
 
 class ACAD_API AcDbHostApplicationServices {
 public:
-    AcDbDatabase* workingDatabase() const { return m_working; }
-    // The host sets the drawing it opened; tests set a fresh one.
+    // The host always has a drawing: a new one is made when none is set.
+    AcDbDatabase* workingDatabase() const;
+    // The host sets the drawing it opened; tests may set their own.
     void setWorkingDatabase(AcDbDatabase* database) { m_working = database; }
 
 private:
+    friend class AcDbDatabase;
     AcDbDatabase* m_working = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include <cwctype>
 
 #include "dbapserv.h"
+#include "kvdrawing.h"
 #include "dbimpl.h"
 #include "../dxf/dxfsource.h"
 
@@ -266,7 +267,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing) : m_impl(std::make_unique<I
 }
 
 AcDbDatabase::~AcDbDatabase() {
-    if (acdbHostApplicationServices()->workingDatabase() == this)
+    if (acdbHostApplicationServices()->m_working == this)
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
@@ -313,6 +314,11 @@ Acad::ErrorStatus AcDbDatabase::addAcDbObject(AcDbObjectId& id, AcDbObject* obje
     // The caller had the new object as if open for write; it keeps it so.
     AcDbOpenAccess::open(object, AcDb::kForWrite);
     return Acad::eOk;
+}
+
+AcDbDatabase* AcDbHostApplicationServices::workingDatabase() const {
+    if (!m_working) kvdrawing::NewDrawing();
+    return m_working;
 }
 
 AcDbHostApplicationServices* acdbHostApplicationServices() {
