@@ -28,6 +28,23 @@ def entities(doc):
     return found
 
 
+def entities_have_handles(path):
+    """False for files whose entities carry no handles ($HANDLING 0): ezdxf
+    then numbers them itself on each load, so handles cannot be compared."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    in_entities = False
+    for code, value in zip(lines[0::2], lines[1::2]):
+        code, value = code.strip(), value.strip()
+        if code == b"2" and value == b"ENTITIES":
+            in_entities = True
+        elif in_entities and code == b"0" and value == b"ENDSEC":
+            return False
+        elif in_entities and code == b"5":
+            return True
+    return False
+
+
 def main():
     original, saved = sys.argv[1], sys.argv[2]
     before = load(original)
@@ -41,6 +58,8 @@ def main():
     count_b = collections.Counter(b.values())
     if count_a != count_b:
         problems.append("entity counts differ: read %s, saved %s" % (dict(count_a), dict(count_b)))
+    if not entities_have_handles(original):
+        a = b = {}
     missing = sorted(set(a) - set(b))
     if missing:
         problems.append("handles lost: %s" % missing[:10])

@@ -243,6 +243,9 @@ static AcDbObjectId addRecord(AcDbDatabase::Impl& impl, AcDbObjectId tableId, co
 }
 
 void AcDbDatabase::Impl::buildDefault() {
+    // As in the host's new drawings, entities start above the low handles,
+    // so that typed handles rarely read as selection keywords ("A").
+    handseed = 0x20;
     blockTable = addObject(std::make_unique<AcDbBlockTable>(), AcDbObjectId());
     layerTable = addObject(std::make_unique<AcDbLayerTable>(), AcDbObjectId());
     linetypeTable = addObject(std::make_unique<AcDbLinetypeTable>(), AcDbObjectId());

@@ -141,9 +141,11 @@ Acad::ErrorStatus AcDbEntity::dxfOutFields(AcDbDxfFiler* filer) const {
     if (!acdbNamesEqual(m_props->linetype, L"BYLAYER")) filer->writeText(6, m_props->linetype);
     const AcCmColor& color = m_props->color;
     if (color.isByColor()) {
-        filer->writeInt(62, color.colorIndex());
+        // Releases before R2004 have no true colour: the nearest index stands in.
         if (filer->version() >= AcDbDxfFiler::kR2004)
             filer->writeInt(420, static_cast<long>(color.red()) << 16 | color.green() << 8 | color.blue());
+        else
+            filer->writeInt(62, color.colorIndex());
     } else if (!color.isByLayer()) {
         filer->writeInt(62, color.colorIndex());
     }
