@@ -1,58 +1,8 @@
 #include "opennurbs.h"
-#include "mesh_vertex_map.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-std::uint32_t LocationKey(float f) {
-    if (f == 0.0f) f = 0.0f; // -0.0 and 0.0 are the same place
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-std::uint64_t HashLocation(const ON_3fPoint& p) {
-    std::uint64_t h = LocationKey(p.x) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + LocationKey(p.y) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) + LocationKey(p.z) * 0x165667B19E3779F9ull;
-    return h ^ (h >> 32);
-}
-
-bool SameLocation(const ON_3fPoint& a, const ON_3fPoint& b) {
-    return LocationKey(a.x) == LocationKey(b.x) && LocationKey(a.y) == LocationKey(b.y) &&
-           LocationKey(a.z) == LocationKey(b.z);
-}
-
-} // namespace
-
-int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
-    if (vertex_count <= 0) return 0;
-    std::size_t size = 16;
-    while (size < 2 * static_cast<std::size_t>(vertex_count)) size <<= 1;
-    const std::size_t mask = size - 1;
-    std::vector<int> slot(size, -1); // first vertex of the location in that slot
-    int group_count = 0;
-    for (int i = 0; i < vertex_count; ++i) {
-        std::size_t s = HashLocation(V[i]) & mask;
-        for (;;) {
-            const int first = slot[s];
-            if (first < 0) {
-                slot[s] = i;
-                map[i] = group_count++;
-                break;
-            }
-            if (SameLocation(V[first], V[i])) {
-                map[i] = map[first];
-                break;
-            }
-            s = (s + 1) & mask;
-        }
-    }
-    return group_count;
-}
 
 bool ON_MeshFace::IsValid(int mesh_vertex_count) const {
     for (int k = 0; k < 4; ++k)
@@ -164,8 +114,10 @@ int ON_Mesh::CullDegenerateFaces() {
     const int fcount = m_F.Count();
     const int vcount = m_V.Count();
     if (fcount <= 0) return 0;
-    std::vector<int> topv(static_cast<std::size_t>(vcount));
-    ON_MeshVertexLocationMap(m_V.Array(), vcount, topv.data());
+    const ON_3fPoint* V = m_V.Array();
+    // Corners are the same place when their coordinates are equal; only the
+    // corners of one face are ever compared, so no vertex map is needed.
+    auto same = [V](int a, int b) { return a == b || V[a] == V[b]; };
 
     int changed = 0;
     int out = 0;
@@ -177,20 +129,18 @@ int ON_Mesh::CullDegenerateFaces() {
             ++changed;
             continue;
         }
-        // Walk the corners, dropping a corner at the same location as the one
-        // before it (cyclically); what is left must be 3 or 4 distinct places.
+        // Walk the corners, dropping a corner at the place of the one before it
+        // (cyclically); what is left must be 3 or 4 distinct places.
         const int corner_count = f.IsTriangle() ? 3 : 4;
         int kept[4];
         int kept_count = 0;
         for (int k = 0; k < corner_count; ++k) {
-            if (kept_count > 0 && topv[f.vi[k]] == topv[kept[kept_count - 1]]) continue;
+            if (kept_count > 0 && same(f.vi[k], kept[kept_count - 1])) continue;
             kept[kept_count++] = f.vi[k];
         }
-        while (kept_count > 1 && topv[kept[kept_count - 1]] == topv[kept[0]]) --kept_count;
+        while (kept_count > 1 && same(kept[kept_count - 1], kept[0])) --kept_count;
         bool distinct = kept_count >= 3;
-        for (int i = 0; distinct && i < kept_count; ++i)
-            for (int j = i + 1; j < kept_count; ++j)
-                if (topv[kept[i]] == topv[kept[j]]) distinct = false;
+        if (distinct && kept_count == 4) distinct = !same(kept[0], kept[2]) && !same(kept[1], kept[3]);
         if (!distinct) {
             ++changed;
             continue;

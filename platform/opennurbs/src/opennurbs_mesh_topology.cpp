@@ -1,7 +1,58 @@
 #include "opennurbs.h"
 #include "mesh_vertex_map.h"
 
+#include <cstring>
 #include <vector>
+
+namespace {
+
+std::uint32_t LocationKey(float f) {
+    if (f == 0.0f) f = 0.0f; // -0.0 and 0.0 are the same place
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+std::uint64_t HashLocation(const ON_3fPoint& p) {
+    std::uint64_t h = LocationKey(p.x) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + LocationKey(p.y) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (h >> 31) + LocationKey(p.z) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 32);
+}
+
+bool SameLocation(const ON_3fPoint& a, const ON_3fPoint& b) {
+    return LocationKey(a.x) == LocationKey(b.x) && LocationKey(a.y) == LocationKey(b.y) &&
+           LocationKey(a.z) == LocationKey(b.z);
+}
+
+} // namespace
+
+int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
+    if (vertex_count <= 0) return 0;
+    std::size_t size = 16;
+    while (size < 2 * static_cast<std::size_t>(vertex_count)) size <<= 1;
+    const std::size_t mask = size - 1;
+    std::vector<int> slot(size, -1); // first vertex of the location in that slot
+    int group_count = 0;
+    for (int i = 0; i < vertex_count; ++i) {
+        std::size_t s = HashLocation(V[i]) & mask;
+        for (;;) {
+            const int first = slot[s];
+            if (first < 0) {
+                slot[s] = i;
+                map[i] = group_count++;
+                break;
+            }
+            if (SameLocation(V[first], V[i])) {
+                map[i] = map[first];
+                break;
+            }
+            s = (s + 1) & mask;
+        }
+    }
+    return group_count;
+}
+
 
 void ON_MeshTopology::Destroy() {
     m_mesh = nullptr;
