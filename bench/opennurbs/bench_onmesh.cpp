@@ -42,7 +42,8 @@ ON_Mesh BuildMesh(int rings, int segments) {
                 m.SetTriangle(f++, v, v + 1, v + 2);
             }
         }
-    for (int i = 0; i < 1000; ++i) m.SetVertex(m.VertexCount(), ON_3dPoint(-i, 0, 0)); // unused
+    for (int i = 0; i < 1000; ++i)
+        m.SetVertex(m.VertexCount(), ON_3dPoint(-i, 0, 0)); // unused
     return m;
 }
 
@@ -58,19 +59,20 @@ int main(int argc, char** argv) {
     const auto clean_start = std::chrono::steady_clock::now();
     t = std::chrono::steady_clock::now();
     const int culled_vertices = mesh.CullUnusedVertices();
-    std::printf("CullUnusedVertices:  %.3f s (%d vertices removed, degenerate faces culled first)\n", Seconds(t),
-                culled_vertices);
+    std::printf("CullUnusedVertices:  %.3f s (%d vertices removed, degenerate faces culled first)\n",
+                Seconds(t), culled_vertices);
     t = std::chrono::steady_clock::now();
     const int culled_faces = mesh.CullDegenerateFaces();
-    std::printf("CullDegenerateFaces: %.3f s (%d faces changed on the second pass)\n", Seconds(t), culled_faces);
+    std::printf("CullDegenerateFaces: %.3f s (%d faces changed on the second pass)\n", Seconds(t),
+                culled_faces);
     t = std::chrono::steady_clock::now();
     mesh.Compact();
     std::printf("Compact:             %.3f s\n", Seconds(t));
     t = std::chrono::steady_clock::now();
     const bool valid = mesh.IsValid();
     std::printf("IsValid:             %.3f s (%s)\n", Seconds(t), valid ? "valid" : "NOT valid");
-    std::printf("clean-up total:      %.3f s -> %d vertices, %d faces\n", Seconds(clean_start), mesh.VertexCount(),
-                mesh.FaceCount());
+    std::printf("clean-up total:      %.3f s -> %d vertices, %d faces\n", Seconds(clean_start),
+                mesh.VertexCount(), mesh.FaceCount());
 
     t = std::chrono::steady_clock::now();
     const ON_MeshTopology& top = mesh.Topology();

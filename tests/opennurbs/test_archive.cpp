@@ -14,12 +14,12 @@ using Bytes = std::vector<unsigned char>;
 
 // An archive kept in memory, so the tests can look at its bytes.
 class MemoryArchive : public ON_BinaryArchive {
-public:
+  public:
     MemoryArchive() : ON_BinaryArchive(ON::write3dm) {}
     Bytes bytes;
     bool flushed = false;
 
-protected:
+  protected:
     bool Flush(const std::vector<unsigned char>& b) override {
         bytes = b;
         flushed = true;
@@ -28,7 +28,7 @@ protected:
 };
 
 class NotAMesh : public ON_Object {
-public:
+  public:
     bool IsValid(ON_TextLog*) const override { return true; }
     ON::object_type ObjectType() const override { return ON::point_object; }
     ON_UUID ClassId() const override { return ON_UUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}; }
@@ -38,7 +38,8 @@ public:
 ON_Mesh Grid(int n) {
     ON_Mesh m;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) m.SetVertex(m.VertexCount(), ON_3dPoint(i, j, 0.5 * i));
+        for (int i = 0; i <= n; ++i)
+            m.SetVertex(m.VertexCount(), ON_3dPoint(i, j, 0.5 * i));
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int v = j * (n + 1) + i;
@@ -79,7 +80,8 @@ void CheckChunks(const Bytes& b, std::size_t begin, std::size_t end, int L, int 
         ASSERT_GE(value, 0) << std::hex << tc;
         const std::size_t data_end = data + static_cast<std::size_t>(value);
         ASSERT_LE(data_end, end) << "chunk " << std::hex << tc << " at " << std::dec << pos << " overruns";
-        const bool container = (tc & 0xF0000000u) == TCODE_TABLE || tc == TCODE_OBJECT_RECORD || tc == TCODE_OPENNURBS_CLASS;
+        const bool container =
+            (tc & 0xF0000000u) == TCODE_TABLE || tc == TCODE_OBJECT_RECORD || tc == TCODE_OPENNURBS_CLASS;
         const std::size_t content_end = (tc & TCODE_CRC) ? data_end - 4 : data_end;
         if (container) {
             CheckChunks(b, data, content_end, L, depth + 1, nullptr);
@@ -93,7 +95,8 @@ void CheckChunks(const Bytes& b, std::size_t begin, std::size_t end, int L, int 
                 if (p + 5 + L <= content_end && b[p] == 1 && U32(b, p + 1) == TCODE_ANONYMOUS_CHUNK) {
                     direct.push_back(1);
                     const std::size_t nested = p + 1;
-                    const std::size_t nested_end = nested + 4 + L + static_cast<std::size_t>(Length(b, nested + 4, L));
+                    const std::size_t nested_end =
+                        nested + 4 + L + static_cast<std::size_t>(Length(b, nested + 4, L));
                     CheckChunks(b, nested, nested_end, L, depth + 1, nullptr);
                     p = nested_end;
                 } else {
@@ -114,7 +117,8 @@ TEST(Archive, RefusesVersionsItCannotWrite) {
     for (int version : {-1, 0, 1, 2, 6, 7, 8, 60}) {
         MemoryArchive a;
         EXPECT_FALSE(ON_WriteOneObjectArchive(a, version, Grid(1))) << version;
-        EXPECT_NE(a.ErrorText().find("version " + std::to_string(version) + " is not supported"), std::string::npos)
+        EXPECT_NE(a.ErrorText().find("version " + std::to_string(version) + " is not supported"),
+                  std::string::npos)
             << a.ErrorText();
         EXPECT_FALSE(a.flushed);
     }
@@ -134,16 +138,36 @@ TEST(Archive, LayoutLengthsAndCrcsAsOpenNurbsWritesThem) {
         int chunk_length_size;
         std::vector<std::uint32_t> tables;
     };
-    const std::vector<std::uint32_t> v3 = {TCODE_COMMENTBLOCK,  TCODE_PROPERTIES_TABLE, TCODE_SETTINGS_TABLE,
-                                           TCODE_BITMAP_TABLE,  TCODE_MATERIAL_TABLE,   TCODE_LAYER_TABLE,
-                                           TCODE_GROUP_TABLE,   TCODE_FONT_TABLE,       TCODE_DIMSTYLE_TABLE,
-                                           TCODE_LIGHT_TABLE,   TCODE_INSTANCE_DEFINITION_TABLE,
-                                           TCODE_OBJECT_TABLE,  TCODE_ENDOFFILE};
-    const std::vector<std::uint32_t> v4 = {
-        TCODE_COMMENTBLOCK, TCODE_PROPERTIES_TABLE, TCODE_SETTINGS_TABLE, TCODE_BITMAP_TABLE,
-        TCODE_TEXTURE_MAPPING_TABLE, TCODE_MATERIAL_TABLE, TCODE_LINETYPE_TABLE, TCODE_LAYER_TABLE,
-        TCODE_GROUP_TABLE, TCODE_FONT_TABLE, TCODE_DIMSTYLE_TABLE, TCODE_LIGHT_TABLE, TCODE_HATCHPATTERN_TABLE,
-        TCODE_INSTANCE_DEFINITION_TABLE, TCODE_OBJECT_TABLE, TCODE_HISTORYRECORD_TABLE, TCODE_ENDOFFILE};
+    const std::vector<std::uint32_t> v3 = {TCODE_COMMENTBLOCK,
+                                           TCODE_PROPERTIES_TABLE,
+                                           TCODE_SETTINGS_TABLE,
+                                           TCODE_BITMAP_TABLE,
+                                           TCODE_MATERIAL_TABLE,
+                                           TCODE_LAYER_TABLE,
+                                           TCODE_GROUP_TABLE,
+                                           TCODE_FONT_TABLE,
+                                           TCODE_DIMSTYLE_TABLE,
+                                           TCODE_LIGHT_TABLE,
+                                           TCODE_INSTANCE_DEFINITION_TABLE,
+                                           TCODE_OBJECT_TABLE,
+                                           TCODE_ENDOFFILE};
+    const std::vector<std::uint32_t> v4 = {TCODE_COMMENTBLOCK,
+                                           TCODE_PROPERTIES_TABLE,
+                                           TCODE_SETTINGS_TABLE,
+                                           TCODE_BITMAP_TABLE,
+                                           TCODE_TEXTURE_MAPPING_TABLE,
+                                           TCODE_MATERIAL_TABLE,
+                                           TCODE_LINETYPE_TABLE,
+                                           TCODE_LAYER_TABLE,
+                                           TCODE_GROUP_TABLE,
+                                           TCODE_FONT_TABLE,
+                                           TCODE_DIMSTYLE_TABLE,
+                                           TCODE_LIGHT_TABLE,
+                                           TCODE_HATCHPATTERN_TABLE,
+                                           TCODE_INSTANCE_DEFINITION_TABLE,
+                                           TCODE_OBJECT_TABLE,
+                                           TCODE_HISTORYRECORD_TABLE,
+                                           TCODE_ENDOFFILE};
     const Case cases[] = {{3, "3D Geometry File Format        3", 4, v3},
                           {4, "3D Geometry File Format        4", 4, v4},
                           {5, "3D Geometry File Format       50", 8, v4},

@@ -7,7 +7,8 @@ TEST(SimpleArray, GrowsInsertsAndRemovesLikeOpenNurbs) {
     EXPECT_EQ(a.Count(), 0);
     EXPECT_EQ(a.Capacity(), 2);
     EXPECT_EQ(a.Last(), nullptr);
-    for (int i = 0; i < 5; ++i) a.Append(i);
+    for (int i = 0; i < 5; ++i)
+        a.Append(i);
     a.Append(a[0]); // an element of the array itself, appended while it grows
     ASSERT_EQ(a.Count(), 6);
     EXPECT_EQ(a[5], 0);
@@ -16,7 +17,8 @@ TEST(SimpleArray, GrowsInsertsAndRemovesLikeOpenNurbs) {
     a.Remove();  // 9 0 1 3 4
     const int expected[] = {9, 0, 1, 3, 4};
     ASSERT_EQ(a.Count(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(a[i], expected[i]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(a[i], expected[i]) << i;
     EXPECT_EQ(*a.Last(), 4);
     a.AppendNew() = 7;
     EXPECT_EQ(a.Count(), 6);

@@ -12,7 +12,8 @@ namespace {
 ON_Mesh SquareWithTwins() {
     ON_Mesh m;
     const double p[6][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}};
-    for (int i = 0; i < 6; ++i) m.SetVertex(i, ON_3dPoint(p[i][0], p[i][1], p[i][2]));
+    for (int i = 0; i < 6; ++i)
+        m.SetVertex(i, ON_3dPoint(p[i][0], p[i][1], p[i][2]));
     return m;
 }
 
@@ -70,14 +71,15 @@ TEST(Mesh, CullDegenerateFacesRepairsOrRemovesByLocation) {
         const bool unchanged = c.kept && std::equal(c.in.vi, c.in.vi + 4, c.out.vi);
         EXPECT_EQ(m.CullDegenerateFaces(), unchanged ? 0 : 1) << c.what;
         ASSERT_EQ(m.FaceCount(), c.kept ? 2 : 1) << c.what;
-        for (int k = 0; c.kept && k < 4; ++k) EXPECT_EQ(m.m_F[1].vi[k], c.out.vi[k]) << c.what << " corner " << k;
+        for (int k = 0; c.kept && k < 4; ++k)
+            EXPECT_EQ(m.m_F[1].vi[k], c.out.vi[k]) << c.what << " corner " << k;
     }
 }
 
 TEST(Mesh, CullUnusedVerticesRenumbersFacesAndPerVertexData) {
     ON_Mesh m = SquareWithTwins(); // vertices 0..5
     for (int i = 0; i < 6; ++i) {
-        m.SetVertexNormal(i, ON_3dVector(0, 0, 1 + i));
+        m.m_N.Append(ON_3fVector(0, 0, 1));
         m.m_C.Append(ON_Color(i, 0, 0));
     }
     m.SetTriangle(0, 5, 4, 2); // uses the twins, leaves 0, 1 and 3 unused

@@ -5,7 +5,8 @@
 TEST(MeshTopology, CoincidentVerticesShareOneTopologicalVertex) {
     ON_Mesh m;
     const double p[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-0.0, 1, 0}};
-    for (int i = 0; i < 6; ++i) m.SetVertex(i, ON_3dPoint(p[i][0], p[i][1], p[i][2]));
+    for (int i = 0; i < 6; ++i)
+        m.SetVertex(i, ON_3dPoint(p[i][0], p[i][1], p[i][2]));
     m.SetTriangle(0, 0, 1, 2);
     m.SetTriangle(1, 3, 4, 5); // runs along the shared edge the other way
 
@@ -38,8 +39,10 @@ TEST(MeshTopology, CoincidentVerticesShareOneTopologicalVertex) {
 
 TEST(MeshTopology, BoxOfSeparateFacesIsClosed) {
     // Six quads, each with its own four vertices, as an exploded box arrives.
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    const double corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    const double corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     ON_Mesh m;
     for (int f = 0; f < 6; ++f) {
         const int v0 = m.VertexCount();

@@ -16,7 +16,9 @@ ON_Mesh Grid(int n, bool with_normals_and_colors) {
             const int v = m.VertexCount();
             m.SetVertex(v, ON_3dPoint(0.5 * i - 3.25, 0.25 * j + 1e3, ((i * 7 + j * 3) % 11) * 0.125));
             if (with_normals_and_colors) {
-                m.SetVertexNormal(v, ON_3dVector(i % 3, 1.0, j % 5));
+                ON_3dVector n(i % 3, 1.0, j % 5);
+                n.Unitize();
+                m.m_N.Append(ON_3fVector(n));
                 m.m_C.Append(ON_Color(i % 256, j % 256, (i + j) % 256));
             }
         }
@@ -34,14 +36,15 @@ ON_Mesh Grid(int n, bool with_normals_and_colors) {
 }
 
 void Entry(FILE* manifest, bool first, const std::string& file, int version, const ON_Mesh& m) {
-    std::fprintf(manifest, "%s\n  {\"file\": \"%s\", \"version\": %d, \"vertices\": %d, \"faces\": %d,"
-                           " \"normals\": %d, \"colors\": %d, \"sampleVertices\": [",
+    std::fprintf(manifest,
+                 "%s\n  {\"file\": \"%s\", \"version\": %d, \"vertices\": %d, \"faces\": %d,"
+                 " \"normals\": %d, \"colors\": %d, \"sampleVertices\": [",
                  first ? "" : ",", file.c_str(), version, m.VertexCount(), m.FaceCount(),
                  m.HasVertexNormals() ? m.VertexCount() : 0, m.HasVertexColors() ? m.VertexCount() : 0);
     const int vs[] = {0, 1, m.VertexCount() / 2, m.VertexCount() - 1};
     for (int k = 0; k < 4; ++k)
-        std::fprintf(manifest, "%s[%d, %.9g, %.9g, %.9g]", k ? ", " : "", vs[k], m.m_V[vs[k]].x, m.m_V[vs[k]].y,
-                     m.m_V[vs[k]].z);
+        std::fprintf(manifest, "%s[%d, %.9g, %.9g, %.9g]", k ? ", " : "", vs[k], m.m_V[vs[k]].x,
+                     m.m_V[vs[k]].y, m.m_V[vs[k]].z);
     std::fprintf(manifest, "], \"sampleFaces\": [");
     const int fs[] = {0, m.FaceCount() / 2, m.FaceCount() - 1};
     for (int k = 0; k < 3; ++k) {
@@ -72,9 +75,9 @@ int main(int argc, char** argv) {
         bool extras;
     };
     // Byte, short and int face indices; stored and deflated buffers; both chunk-length sizes.
-    const Job jobs[] = {{"small_v3.3dm", 3, 3, false},          {"small_v5.3dm", 5, 3, false},
-                        {"colored_v3.3dm", 3, 40, true},        {"colored_v5.3dm", 5, 40, true},
-                        {"large_v3.3dm", 3, 300, false},        {"large_v4.3dm", 4, 300, true},
+    const Job jobs[] = {{"small_v3.3dm", 3, 3, false},   {"small_v5.3dm", 5, 3, false},
+                        {"colored_v3.3dm", 3, 40, true}, {"colored_v5.3dm", 5, 40, true},
+                        {"large_v3.3dm", 3, 300, false}, {"large_v4.3dm", 4, 300, true},
                         {"large_v5.3dm", 5, 300, false}};
     FILE* manifest = std::fopen((dir + "/manifest.json").c_str(), "w");
     if (!manifest) {

@@ -6,7 +6,7 @@
 
 // Mesh building helpers of the geometry library.
 class TVKGEO_API TVKMesh {
-public:
+  public:
     // Append the corners as new vertices and one face on them after the faces
     // already in the mesh, corners in the order given (no vertex is shared with
     // those already there). Return 1, or 0 when the mesh has no room left

@@ -7,7 +7,8 @@ namespace {
 int AddFace(ON_Mesh& mesh, const ON_3dPoint* corners, int corner_count) {
     const int v0 = mesh.VertexCount();
     if (v0 > INT_MAX - corner_count || mesh.FaceCount() == INT_MAX) return 0;
-    for (int k = 0; k < corner_count; ++k) mesh.SetVertex(v0 + k, corners[k]);
+    for (int k = 0; k < corner_count; ++k)
+        mesh.SetVertex(v0 + k, corners[k]);
     const int f = mesh.FaceCount();
     if (corner_count == 3)
         mesh.SetTriangle(f, v0, v0 + 1, v0 + 2);

@@ -51,7 +51,7 @@
 // CRC-32 of the bytes written directly into it, nested chunks excluded, as
 // openNURBS computes it. Every failure leaves its reason in ErrorText().
 class ON_CLASS ON_BinaryArchive {
-public:
+  public:
     explicit ON_BinaryArchive(ON::archive_mode mode);
     ON_BinaryArchive(const ON_BinaryArchive&) = delete;
     ON_BinaryArchive& operator=(const ON_BinaryArchive&) = delete;
@@ -98,12 +98,12 @@ public:
     // compressed into an anonymous chunk when larger than 128 bytes.
     bool WriteCompressedBuffer(std::size_t sizeof_buffer, const void* buffer);
 
-protected:
+  protected:
     // Receives the finished archive.
     virtual bool Flush(const std::vector<unsigned char>& bytes) = 0;
     bool Fail(const std::string& text);
 
-private:
+  private:
     struct Chunk {
         unsigned int typecode;
         std::size_t length_offset;
@@ -123,13 +123,13 @@ private:
 
 // An archive that goes to an open file (opened with ON::OpenFile(path, "wb")).
 class ON_CLASS ON_BinaryFile : public ON_BinaryArchive {
-public:
+  public:
     ON_BinaryFile(ON::archive_mode mode, FILE* fp);
 
-protected:
+  protected:
     bool Flush(const std::vector<unsigned char>& bytes) override;
 
-private:
+  private:
     FILE* m_fp;
 };
 

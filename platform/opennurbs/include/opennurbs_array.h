@@ -11,9 +11,10 @@
 // moved with realloc). Indices are int as in openNURBS; Count() elements are in
 // use out of Capacity() allocated.
 template <class T> class ON_SimpleArray {
-    static_assert(std::is_trivially_copyable<T>::value, "ON_SimpleArray holds plain values; use ON_ClassArray");
+    static_assert(std::is_trivially_copyable<T>::value,
+                  "ON_SimpleArray holds plain values; use ON_ClassArray");
 
-public:
+  public:
     ON_SimpleArray() = default;
     explicit ON_SimpleArray(int initial_capacity) {
         if (initial_capacity > 0) SetCapacity(initial_capacity);
@@ -134,7 +135,7 @@ public:
     }
     void Shrink() { SetCapacity(m_count); }
 
-private:
+  private:
     void Grow(int min_capacity) {
         int cap = m_capacity < 8 ? 8 : m_capacity * 2;
         if (cap < min_capacity) cap = min_capacity;
@@ -149,7 +150,7 @@ private:
 // ON_ClassArray: an array of objects with constructors, copies and destructors
 // (for example ON_Mesh), with the same interface as ON_SimpleArray.
 template <class T> class ON_ClassArray {
-public:
+  public:
     ON_ClassArray() = default;
     explicit ON_ClassArray(int initial_capacity) { Reserve(initial_capacity); }
 
@@ -181,7 +182,8 @@ public:
         }
     }
     void Append(int count, const T* p) {
-        for (int i = 0; i < count && p; ++i) Append(p[i]);
+        for (int i = 0; i < count && p; ++i)
+            Append(p[i]);
     }
     void Insert(int i, const T& x) {
         if (i < 0 || i > Count()) return;
@@ -216,6 +218,6 @@ public:
     }
     void Shrink() { m_a.shrink_to_fit(); }
 
-private:
+  private:
     std::vector<T> m_a;
 };

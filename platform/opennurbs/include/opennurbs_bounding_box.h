@@ -3,7 +3,7 @@
 #include "opennurbs_point.h"
 
 class ON_CLASS ON_BoundingBox {
-public:
+  public:
     ON_3dPoint m_min;
     ON_3dPoint m_max;
 
@@ -17,8 +17,4 @@ public:
     void Destroy() { *this = ON_BoundingBox(); }
     // Grows the box to contain p (bGrowBox false starts over from p).
     bool Set(const ON_3dPoint& p, bool bGrowBox);
-    bool Union(const ON_BoundingBox& other);
-    ON_3dPoint Center() const;
-    ON_3dVector Diagonal() const { return m_max - m_min; }
-    bool IsPointIn(const ON_3dPoint& p) const;
 };

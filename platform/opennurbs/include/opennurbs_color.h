@@ -5,7 +5,7 @@
 // A colour packed as openNURBS packs it: red in the low byte, then green,
 // blue and alpha (0 is opaque).
 class ON_CLASS ON_Color {
-public:
+  public:
     ON_Color() = default;
     explicit ON_Color(unsigned int packed) : m_color(packed) {}
     ON_Color(int red, int green, int blue, int alpha = 0) { SetRGBA(red, green, blue, alpha); }
@@ -25,7 +25,7 @@ public:
     }
     void SetRGB(int red, int green, int blue) { SetRGBA(red, green, blue, 0); }
 
-private:
+  private:
     static unsigned int Clamp(int c) { return static_cast<unsigned int>(c < 0 ? 0 : (c > 255 ? 255 : c)); }
     unsigned int m_color = 0;
 };

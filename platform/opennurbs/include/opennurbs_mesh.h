@@ -45,7 +45,7 @@ struct ON_CLASS ON_MeshTopologyFace {
 // topological vertex. Built by ON_Mesh::Topology(); its arrays point into
 // storage the topology owns, so it is not copied.
 class ON_CLASS ON_MeshTopology {
-public:
+  public:
     ON_MeshTopology() = default;
     ON_MeshTopology(const ON_MeshTopology&) = delete;
     ON_MeshTopology& operator=(const ON_MeshTopology&) = delete;
@@ -67,14 +67,14 @@ public:
 
     bool Create(const ON_Mesh& mesh);
 
-private:
+  private:
     ON_SimpleArray<int> m_vi_storage;
     ON_SimpleArray<int> m_topei_storage;
     ON_SimpleArray<int> m_topfi_storage;
 };
 
 class ON_CLASS ON_Mesh : public ON_Geometry {
-public:
+  public:
     ON_Mesh();
     ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
             bool has_texture_coordinates);
@@ -83,11 +83,11 @@ public:
     ON_Mesh& operator=(const ON_Mesh& src);
     ~ON_Mesh() override;
 
-    ON_3fPointArray m_V;               // vertices, single precision
-    ON_SimpleArray<ON_MeshFace> m_F;   // faces
-    ON_3fVectorArray m_N;              // vertex normals (none or one per vertex)
-    ON_2fPointArray m_T;               // texture coordinates (none or one per vertex)
-    ON_SimpleArray<ON_Color> m_C;      // vertex colours (one per vertex to be written)
+    ON_3fPointArray m_V;             // vertices, single precision
+    ON_SimpleArray<ON_MeshFace> m_F; // faces
+    ON_3fVectorArray m_N;            // vertex normals (none or one per vertex)
+    ON_2fPointArray m_T;             // texture coordinates (none or one per vertex)
+    ON_SimpleArray<ON_Color> m_C;    // vertex colours (one per vertex to be written)
 
     // ON_Object / ON_Geometry
     bool IsValid(ON_TextLog* text_log = nullptr) const override;
@@ -99,7 +99,6 @@ public:
     ON_BoundingBox BoundingBox() const override;
 
     void Destroy();
-    void EmergencyDestroy() { Destroy(); }
 
     int VertexCount() const { return m_V.Count(); }
     int FaceCount() const { return m_F.Count(); }
@@ -112,7 +111,6 @@ public:
     // Sets vertex i; i == VertexCount() appends. False for any other index.
     bool SetVertex(int vertex_index, const ON_3dPoint& vertex_location);
     bool SetVertex(int vertex_index, const ON_3fPoint& vertex_location);
-    bool SetVertexNormal(int vertex_index, const ON_3dVector& normal);
     // Sets face i (i == FaceCount() appends); the result tells whether the face
     // is valid for the current vertex count, but the face is stored either way.
     bool SetTriangle(int face_index, int a, int b, int c);
@@ -132,6 +130,6 @@ public:
     const ON_MeshTopology& Topology() const;
     void DestroyTopology();
 
-private:
+  private:
     mutable std::unique_ptr<ON_MeshTopology> m_top;
 };

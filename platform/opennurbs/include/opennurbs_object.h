@@ -14,7 +14,7 @@ struct ON_UUID {
 };
 
 class ON_CLASS ON_Object {
-public:
+  public:
     ON_Object() = default;
     ON_Object(const ON_Object&) = default;
     ON_Object& operator=(const ON_Object&) = default;
@@ -27,7 +27,7 @@ public:
 };
 
 class ON_CLASS ON_Geometry : public ON_Object {
-public:
+  public:
     ON_Geometry() = default;
     ON_Geometry(const ON_Geometry&) = default;
     ON_Geometry& operator=(const ON_Geometry&) = default;

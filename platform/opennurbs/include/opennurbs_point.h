@@ -8,14 +8,14 @@ class ON_3dVector;
 class ON_3fVector;
 
 class ON_CLASS ON_2fPoint {
-public:
+  public:
     float x = 0.0f, y = 0.0f;
     ON_2fPoint() = default;
     ON_2fPoint(float x_, float y_) : x(x_), y(y_) {}
 };
 
 class ON_CLASS ON_3dPoint {
-public:
+  public:
     double x = 0.0, y = 0.0, z = 0.0;
 
     ON_3dPoint() = default;
@@ -46,7 +46,7 @@ public:
 };
 
 class ON_CLASS ON_3fPoint {
-public:
+  public:
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     ON_3fPoint() = default;
@@ -69,7 +69,7 @@ public:
 };
 
 class ON_CLASS ON_3dVector {
-public:
+  public:
     double x = 0.0, y = 0.0, z = 0.0;
 
     ON_3dVector() = default;
@@ -94,7 +94,7 @@ public:
 };
 
 class ON_CLASS ON_3fVector {
-public:
+  public:
     float x = 0.0f, y = 0.0f, z = 0.0f;
 
     ON_3fVector() = default;
@@ -108,28 +108,27 @@ public:
 
 ON_DECL ON_3dPoint operator*(double s, const ON_3dPoint& p);
 ON_DECL ON_3dVector operator*(double s, const ON_3dVector& v);
-ON_DECL ON_3dVector ON_CrossProduct(const ON_3dVector& a, const ON_3dVector& b);
 
 class ON_CLASS ON_3dPointArray : public ON_SimpleArray<ON_3dPoint> {
-public:
+  public:
     ON_3dPointArray() = default;
     explicit ON_3dPointArray(int initial_capacity) : ON_SimpleArray<ON_3dPoint>(initial_capacity) {}
 };
 
 class ON_CLASS ON_3fPointArray : public ON_SimpleArray<ON_3fPoint> {
-public:
+  public:
     ON_3fPointArray() = default;
     explicit ON_3fPointArray(int initial_capacity) : ON_SimpleArray<ON_3fPoint>(initial_capacity) {}
 };
 
 class ON_CLASS ON_3fVectorArray : public ON_SimpleArray<ON_3fVector> {
-public:
+  public:
     ON_3fVectorArray() = default;
     explicit ON_3fVectorArray(int initial_capacity) : ON_SimpleArray<ON_3fVector>(initial_capacity) {}
 };
 
 class ON_CLASS ON_2fPointArray : public ON_SimpleArray<ON_2fPoint> {
-public:
+  public:
     ON_2fPointArray() = default;
     explicit ON_2fPointArray(int initial_capacity) : ON_SimpleArray<ON_2fPoint>(initial_capacity) {}
 };

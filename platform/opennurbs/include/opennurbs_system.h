@@ -24,7 +24,7 @@ typedef std::uint64_t ON__UINT64;
 #define ON_UNSET_FLOAT -1.234321e+38f
 
 class ON_CLASS ON {
-public:
+  public:
     enum object_type {
         unknown_object_type = 0,
         point_object = 1,

@@ -6,7 +6,7 @@
 // Where IsValid() and the archive writer explain what they found. Prints to a
 // FILE (stdout by default) or collects the text in a string.
 class ON_CLASS ON_TextLog {
-public:
+  public:
     ON_TextLog();
     explicit ON_TextLog(FILE* fp);
     explicit ON_TextLog(std::string& text);
@@ -15,7 +15,7 @@ public:
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-private:
+  private:
     FILE* m_fp = nullptr;
     std::string* m_text = nullptr;
 };

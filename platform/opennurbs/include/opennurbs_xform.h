@@ -5,7 +5,7 @@
 // A 4x4 transformation, row-major (m_xform[row][column]), applied to column
 // vectors: a point (x, y, z, 1) maps to m_xform * (x, y, z, 1).
 class ON_CLASS ON_Xform {
-public:
+  public:
     double m_xform[4][4];
 
     // The zero matrix, as openNURBS's default constructor leaves it.
@@ -22,7 +22,6 @@ public:
 
     double* operator[](int i) { return m_xform[i]; }
     const double* operator[](int i) const { return m_xform[i]; }
-    ON_Xform operator*(const ON_Xform& rhs) const;
     ON_3dPoint operator*(const ON_3dPoint& p) const;
     // Directions ignore the translation column.
     ON_3dVector operator*(const ON_3dVector& v) const;

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <zlib.h>
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "3DM archives are little-endian; this writer copies memory as is");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "3DM archives are little-endian; this writer copies memory as is");
 
 namespace {
 
@@ -107,7 +108,8 @@ bool ON_BinaryArchive::Write3dmChunkVersion(int major_version, int minor_version
 }
 
 bool ON_BinaryArchive::WriteCompressedBuffer(std::size_t sizeof_buffer, const void* buffer) {
-    if (sizeof_buffer > 0xFFFFFFFFu) return Fail("A buffer larger than 4 GiB cannot be written in a 3DM archive.");
+    if (sizeof_buffer > 0xFFFFFFFFu)
+        return Fail("A buffer larger than 4 GiB cannot be written in a 3DM archive.");
     const ON__INT32 size32 = static_cast<ON__INT32>(static_cast<ON__UINT32>(sizeof_buffer));
     if (!WriteInt(size32)) return false;
     if (sizeof_buffer == 0) return true;
@@ -147,18 +149,23 @@ bool ON_BinaryArchive::Write3dmStartSection(int version, const char* start_secti
 
 bool ON_BinaryArchive::Write3dmProperties() {
     return BeginWrite3dmChunk(TCODE_PROPERTIES_TABLE, 0) &&
-           BeginWrite3dmChunk(TCODE_PROPERTIES_OPENNURBS_VERSION, ON_OPENNURBS_VERSION) && EndWrite3dmChunk() &&
-           BeginWrite3dmChunk(TCODE_ENDOFTABLE, 0) && EndWrite3dmChunk() && EndWrite3dmChunk();
-}
-
-bool ON_BinaryArchive::Write3dmSettings() { return Write3dmEmptyTable(TCODE_SETTINGS_TABLE); }
-
-bool ON_BinaryArchive::Write3dmEmptyTable(unsigned int table_tcode) {
-    return BeginWrite3dmChunk(table_tcode, 0) && BeginWrite3dmChunk(TCODE_ENDOFTABLE, 0) && EndWrite3dmChunk() &&
+           BeginWrite3dmChunk(TCODE_PROPERTIES_OPENNURBS_VERSION, ON_OPENNURBS_VERSION) &&
+           EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_ENDOFTABLE, 0) && EndWrite3dmChunk() &&
            EndWrite3dmChunk();
 }
 
-bool ON_BinaryArchive::BeginWrite3dmObjectTable() { return BeginWrite3dmChunk(TCODE_OBJECT_TABLE, 0); }
+bool ON_BinaryArchive::Write3dmSettings() {
+    return Write3dmEmptyTable(TCODE_SETTINGS_TABLE);
+}
+
+bool ON_BinaryArchive::Write3dmEmptyTable(unsigned int table_tcode) {
+    return BeginWrite3dmChunk(table_tcode, 0) && BeginWrite3dmChunk(TCODE_ENDOFTABLE, 0) &&
+           EndWrite3dmChunk() && EndWrite3dmChunk();
+}
+
+bool ON_BinaryArchive::BeginWrite3dmObjectTable() {
+    return BeginWrite3dmChunk(TCODE_OBJECT_TABLE, 0);
+}
 
 bool ON_BinaryArchive::EndWrite3dmObjectTable() {
     if (m_chunks.size() != 1 || m_chunks.back().typecode != TCODE_OBJECT_TABLE)
@@ -172,7 +179,8 @@ namespace {
 bool WriteMeshData(ON_BinaryArchive& a, const ON_Mesh& mesh) {
     const int vcount = mesh.VertexCount();
     const int fcount = mesh.FaceCount();
-    bool rc = a.Write3dmChunkVersion(kMeshMajorVersion, kMeshMinorVersion) && a.WriteInt(vcount) && a.WriteInt(fcount);
+    bool rc = a.Write3dmChunkVersion(kMeshMajorVersion, kMeshMinorVersion) && a.WriteInt(vcount) &&
+              a.WriteInt(fcount);
     // Packed texture and surface domains: unset.
     const double unset[8] = {ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE,
                              ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE};
@@ -182,9 +190,10 @@ bool WriteMeshData(ON_BinaryArchive& a, const ON_Mesh& mesh) {
     const float no_box2[4] = {1.0f, 1.0f, -1.0f, -1.0f};
     rc = rc && a.WriteDouble(8, unset) && a.WriteDouble(2, srf_scale) && a.WriteFloat(6, no_box3) &&
          a.WriteFloat(6, no_box3) && a.WriteFloat(4, no_box2);
-    rc = rc && a.WriteInt(-1);                      // closed: not known
-    rc = rc && a.WriteChar(0);                      // no mesh parameters
-    for (int i = 0; i < 4 && rc; ++i) rc = a.WriteChar(0); // no curvature statistics
+    rc = rc && a.WriteInt(-1); // closed: not known
+    rc = rc && a.WriteChar(0); // no mesh parameters
+    for (int i = 0; i < 4 && rc; ++i)
+        rc = a.WriteChar(0); // no curvature statistics
 
     // Face array: indices as bytes, shorts or ints, whichever holds every vertex index.
     const int index_size = vcount < 256 ? 1 : (vcount < 65536 ? 2 : 4);
@@ -212,14 +221,16 @@ bool WriteMeshData(ON_BinaryArchive& a, const ON_Mesh& mesh) {
     if (rc && vcount > 0) {
         const std::size_t n = static_cast<std::size_t>(vcount);
         rc = a.WriteCompressedBuffer(n * sizeof(ON_3fPoint), mesh.m_V.Array()) &&
-             a.WriteCompressedBuffer(mesh.HasVertexNormals() ? n * sizeof(ON_3fVector) : 0, mesh.m_N.Array()) &&
-             a.WriteCompressedBuffer(mesh.HasTextureCoordinates() ? n * sizeof(ON_2fPoint) : 0, mesh.m_T.Array()) &&
+             a.WriteCompressedBuffer(mesh.HasVertexNormals() ? n * sizeof(ON_3fVector) : 0,
+                                     mesh.m_N.Array()) &&
+             a.WriteCompressedBuffer(mesh.HasTextureCoordinates() ? n * sizeof(ON_2fPoint) : 0,
+                                     mesh.m_T.Array()) &&
              a.WriteCompressedBuffer(0, nullptr) && // principal curvatures
              a.WriteCompressedBuffer(mesh.HasVertexColors() ? n * sizeof(ON_Color) : 0, mesh.m_C.Array());
     }
     rc = rc && a.WriteInt(0); // packed texture coordinates not rotated
     rc = rc && a.WriteUuid(ON_UUID{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}); // no texture mapping
-    if (rc && vcount > 0) rc = a.WriteCompressedBuffer(0, nullptr); // no surface parameters
+    if (rc && vcount > 0) rc = a.WriteCompressedBuffer(0, nullptr);     // no surface parameters
     return rc;
 }
 
@@ -235,11 +246,12 @@ bool ON_BinaryArchive::Write3dmObject(const ON_Object& object) {
                     " cannot be written to a 3DM archive: only meshes are supported.");
     return BeginWrite3dmChunk(TCODE_OBJECT_RECORD, 0) &&
            BeginWrite3dmChunk(TCODE_OBJECT_RECORD_TYPE, mesh->ObjectType()) && EndWrite3dmChunk() &&
-           BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0) && BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_UUID, 0) &&
-           WriteUuid(mesh->ClassId()) && EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0) &&
-           WriteMeshData(*this, *mesh) && EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_END, 0) &&
-           EndWrite3dmChunk() && EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_OBJECT_RECORD_END, 0) &&
-           EndWrite3dmChunk() && EndWrite3dmChunk();
+           BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0) &&
+           BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_UUID, 0) && WriteUuid(mesh->ClassId()) &&
+           EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0) &&
+           WriteMeshData(*this, *mesh) && EndWrite3dmChunk() &&
+           BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_END, 0) && EndWrite3dmChunk() && EndWrite3dmChunk() &&
+           BeginWrite3dmChunk(TCODE_OBJECT_RECORD_END, 0) && EndWrite3dmChunk() && EndWrite3dmChunk();
 }
 
 bool ON_BinaryArchive::Write3dmEndMark() {
@@ -253,8 +265,8 @@ bool ON_BinaryArchive::Write3dmEndMark() {
         if (!WriteByte(8, &file_length)) return false;
     } else {
         if (file_length > 0x7FFFFFFF)
-            return Fail("The archive is larger than 2 GiB, more than a version " + std::to_string(m_3dm_version) +
-                        " archive can hold (use version 5).");
+            return Fail("The archive is larger than 2 GiB, more than a version " +
+                        std::to_string(m_3dm_version) + " archive can hold (use version 5).");
         const ON__INT32 len32 = static_cast<ON__INT32>(file_length);
         if (!WriteByte(4, &len32)) return false;
     }
@@ -277,14 +289,19 @@ bool ON_WriteOneObjectArchive(ON_BinaryArchive& archive, int version, const ON_O
     if (!archive.Write3dmProperties() || !archive.Write3dmSettings()) return false;
     const int v = archive.Archive3dmVersion();
     // The tables each archive version has, in the order openNURBS writes them.
-    const unsigned int v3_tables[] = {TCODE_BITMAP_TABLE, TCODE_MATERIAL_TABLE,      TCODE_LAYER_TABLE,
-                                      TCODE_GROUP_TABLE,  TCODE_FONT_TABLE,          TCODE_DIMSTYLE_TABLE,
-                                      TCODE_LIGHT_TABLE,  TCODE_INSTANCE_DEFINITION_TABLE};
-    const unsigned int v4_tables[] = {TCODE_BITMAP_TABLE,     TCODE_TEXTURE_MAPPING_TABLE,
-                                      TCODE_MATERIAL_TABLE,   TCODE_LINETYPE_TABLE,
-                                      TCODE_LAYER_TABLE,      TCODE_GROUP_TABLE,
-                                      TCODE_FONT_TABLE,       TCODE_DIMSTYLE_TABLE,
-                                      TCODE_LIGHT_TABLE,      TCODE_HATCHPATTERN_TABLE,
+    const unsigned int v3_tables[] = {
+        TCODE_BITMAP_TABLE, TCODE_MATERIAL_TABLE, TCODE_LAYER_TABLE, TCODE_GROUP_TABLE,
+        TCODE_FONT_TABLE,   TCODE_DIMSTYLE_TABLE, TCODE_LIGHT_TABLE, TCODE_INSTANCE_DEFINITION_TABLE};
+    const unsigned int v4_tables[] = {TCODE_BITMAP_TABLE,
+                                      TCODE_TEXTURE_MAPPING_TABLE,
+                                      TCODE_MATERIAL_TABLE,
+                                      TCODE_LINETYPE_TABLE,
+                                      TCODE_LAYER_TABLE,
+                                      TCODE_GROUP_TABLE,
+                                      TCODE_FONT_TABLE,
+                                      TCODE_DIMSTYLE_TABLE,
+                                      TCODE_LIGHT_TABLE,
+                                      TCODE_HATCHPATTERN_TABLE,
                                       TCODE_INSTANCE_DEFINITION_TABLE};
     if (v < 4) {
         for (unsigned int t : v3_tables)
@@ -293,7 +310,8 @@ bool ON_WriteOneObjectArchive(ON_BinaryArchive& archive, int version, const ON_O
         for (unsigned int t : v4_tables)
             if (!archive.Write3dmEmptyTable(t)) return false;
     }
-    if (!archive.BeginWrite3dmObjectTable() || !archive.Write3dmObject(object) || !archive.EndWrite3dmObjectTable())
+    if (!archive.BeginWrite3dmObjectTable() || !archive.Write3dmObject(object) ||
+        !archive.EndWrite3dmObjectTable())
         return false;
     if (v >= 4 && !archive.Write3dmEmptyTable(TCODE_HISTORYRECORD_TABLE)) return false;
     return archive.Write3dmEndMark();

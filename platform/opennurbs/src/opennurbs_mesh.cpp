@@ -7,7 +7,8 @@
 bool ON_MeshFace::IsValid(int mesh_vertex_count) const {
     for (int k = 0; k < 4; ++k)
         if (vi[k] < 0 || vi[k] >= mesh_vertex_count) return false;
-    return vi[0] != vi[1] && vi[1] != vi[2] && vi[2] != vi[0] && (vi[2] == vi[3] || (vi[0] != vi[3] && vi[1] != vi[3]));
+    return vi[0] != vi[1] && vi[1] != vi[2] && vi[2] != vi[0] &&
+           (vi[2] == vi[3] || (vi[0] != vi[3] && vi[1] != vi[3]));
 }
 
 // {4ED7D4E4-E947-11d3-BFE5-0010830122F0}: openNURBS's class id of ON_Mesh.
@@ -50,7 +51,9 @@ void ON_Mesh::Destroy() {
     DestroyTopology();
 }
 
-void ON_Mesh::DestroyTopology() { m_top.reset(); }
+void ON_Mesh::DestroyTopology() {
+    m_top.reset();
+}
 
 const ON_MeshTopology& ON_Mesh::Topology() const {
     if (!m_top) {
@@ -63,11 +66,14 @@ const ON_MeshTopology& ON_Mesh::Topology() const {
 
 int ON_Mesh::TriangleCount() const {
     int n = 0;
-    for (int i = 0; i < m_F.Count(); ++i) n += m_F[i].vi[2] == m_F[i].vi[3];
+    for (int i = 0; i < m_F.Count(); ++i)
+        n += m_F[i].vi[2] == m_F[i].vi[3];
     return n;
 }
 
-int ON_Mesh::QuadCount() const { return m_F.Count() - TriangleCount(); }
+int ON_Mesh::QuadCount() const {
+    return m_F.Count() - TriangleCount();
+}
 
 bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& vertex_location) {
     return SetVertex(vertex_index, ON_3fPoint(vertex_location));
@@ -84,19 +90,9 @@ bool ON_Mesh::SetVertex(int vertex_index, const ON_3fPoint& vertex_location) {
     return true;
 }
 
-bool ON_Mesh::SetVertexNormal(int vertex_index, const ON_3dVector& normal) {
-    ON_3dVector unit = normal;
-    if (!unit.Unitize()) return false;
-    const int count = m_N.Count();
-    if (vertex_index < 0 || vertex_index > count) return false;
-    if (vertex_index == count)
-        m_N.Append(ON_3fVector(unit));
-    else
-        m_N[vertex_index] = ON_3fVector(unit);
-    return true;
+bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) {
+    return SetQuad(face_index, a, b, c, c);
 }
-
-bool ON_Mesh::SetTriangle(int face_index, int a, int b, int c) { return SetQuad(face_index, a, b, c, c); }
 
 bool ON_Mesh::SetQuad(int face_index, int a, int b, int c, int d) {
     const int count = m_F.Count();
@@ -124,7 +120,8 @@ int ON_Mesh::CullDegenerateFaces() {
     for (int fi = 0; fi < fcount; ++fi) {
         const ON_MeshFace f = m_F[fi];
         bool in_range = true;
-        for (int k = 0; k < 4; ++k) in_range = in_range && f.vi[k] >= 0 && f.vi[k] < vcount;
+        for (int k = 0; k < 4; ++k)
+            in_range = in_range && f.vi[k] >= 0 && f.vi[k] < vcount;
         if (!in_range) {
             ++changed;
             continue;
@@ -138,7 +135,8 @@ int ON_Mesh::CullDegenerateFaces() {
             if (kept_count > 0 && same(f.vi[k], kept[kept_count - 1])) continue;
             kept[kept_count++] = f.vi[k];
         }
-        while (kept_count > 1 && same(kept[kept_count - 1], kept[0])) --kept_count;
+        while (kept_count > 1 && same(kept[kept_count - 1], kept[0]))
+            --kept_count;
         bool distinct = kept_count >= 3;
         if (distinct && kept_count == 4) distinct = !same(kept[0], kept[2]) && !same(kept[1], kept[3]);
         if (!distinct) {
@@ -167,7 +165,8 @@ int ON_Mesh::CullUnusedVertices() {
     std::vector<int> new_index(static_cast<std::size_t>(vcount), -1);
     for (int fi = 0; fi < fcount; ++fi) {
         const ON_MeshFace& f = m_F[fi];
-        for (int k = 0; k < 4; ++k) new_index[f.vi[k]] = 0;
+        for (int k = 0; k < 4; ++k)
+            new_index[f.vi[k]] = 0;
     }
     int used = 0;
     for (int i = 0; i < vcount; ++i)
@@ -192,7 +191,8 @@ int ON_Mesh::CullUnusedVertices() {
     if (has_c) m_C.SetCount(used);
     for (int fi = 0; fi < fcount; ++fi) {
         ON_MeshFace& f = m_F[fi];
-        for (int k = 0; k < 4; ++k) f.vi[k] = new_index[f.vi[k]];
+        for (int k = 0; k < 4; ++k)
+            f.vi[k] = new_index[f.vi[k]];
     }
     DestroyTopology();
     return removed;
@@ -221,12 +221,14 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
     }
     if (m_N.Count() > 0 && m_N.Count() != vcount) {
         if (text_log)
-            text_log->Print("ON_Mesh.m_N.Count() = %d (should be 0 or %d=vertex_count).\n", m_N.Count(), vcount);
+            text_log->Print("ON_Mesh.m_N.Count() = %d (should be 0 or %d=vertex_count).\n", m_N.Count(),
+                            vcount);
         return false;
     }
     if (m_T.Count() > 0 && m_T.Count() != vcount) {
         if (text_log)
-            text_log->Print("ON_Mesh.m_T.Count() = %d (should be 0 or %d=vertex_count).\n", m_T.Count(), vcount);
+            text_log->Print("ON_Mesh.m_T.Count() = %d (should be 0 or %d=vertex_count).\n", m_T.Count(),
+                            vcount);
         return false;
     }
     for (int vi = 0; vi < vcount; ++vi) {
@@ -246,7 +248,8 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
 
 bool ON_Mesh::Transform(const ON_Xform& xform) {
     const int vcount = m_V.Count();
-    for (int i = 0; i < vcount; ++i) m_V[i] = xform * ON_3dPoint(m_V[i]);
+    for (int i = 0; i < vcount; ++i)
+        m_V[i] = xform * ON_3dPoint(m_V[i]);
     if (HasVertexNormals()) {
         // Normals go through the inverse transpose of the linear part; the
         // cofactor matrix is that up to a scale, which unitizing removes.
@@ -259,7 +262,8 @@ bool ON_Mesh::Transform(const ON_Xform& xform) {
                                  m[0][0] * m[1][1] - m[0][1] * m[1][0]}};
         for (int i = 0; i < vcount; ++i) {
             const ON_3fVector& n = m_N[i];
-            ON_3dVector t(c[0][0] * n.x + c[0][1] * n.y + c[0][2] * n.z, c[1][0] * n.x + c[1][1] * n.y + c[1][2] * n.z,
+            ON_3dVector t(c[0][0] * n.x + c[0][1] * n.y + c[0][2] * n.z,
+                          c[1][0] * n.x + c[1][1] * n.y + c[1][2] * n.z,
                           c[2][0] * n.x + c[2][1] * n.y + c[2][2] * n.z);
             if (t.Unitize()) m_N[i] = ON_3fVector(t);
         }

@@ -13,38 +13,41 @@ std::uint32_t LocationKey(float f) {
     return u;
 }
 
-std::uint64_t HashLocation(const ON_3fPoint& p) {
-    std::uint64_t h = LocationKey(p.x) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + LocationKey(p.y) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) + LocationKey(p.z) * 0x165667B19E3779F9ull;
+std::uint64_t HashLocation(const std::uint32_t key[3]) {
+    std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + key[1] * 0xC2B2AE3D27D4EB4Full;
+    h ^= (h >> 31) + key[2] * 0x165667B19E3779F9ull;
     return h ^ (h >> 32);
-}
-
-bool SameLocation(const ON_3fPoint& a, const ON_3fPoint& b) {
-    return LocationKey(a.x) == LocationKey(b.x) && LocationKey(a.y) == LocationKey(b.y) &&
-           LocationKey(a.z) == LocationKey(b.z);
 }
 
 } // namespace
 
 int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
     if (vertex_count <= 0) return 0;
+    // Each slot keeps its location's key beside its group, so a probe touches
+    // one cache line and never goes back to the vertex array.
+    struct Slot {
+        std::uint32_t key[3];
+        int group; // -1: empty
+    };
     std::size_t size = 16;
-    while (size < 2 * static_cast<std::size_t>(vertex_count)) size <<= 1;
+    while (size < static_cast<std::size_t>(vertex_count) + static_cast<std::size_t>(vertex_count) / 2)
+        size <<= 1;
     const std::size_t mask = size - 1;
-    std::vector<int> slot(size, -1); // first vertex of the location in that slot
+    std::vector<Slot> slots(size, Slot{{0, 0, 0}, -1});
     int group_count = 0;
     for (int i = 0; i < vertex_count; ++i) {
-        std::size_t s = HashLocation(V[i]) & mask;
+        const std::uint32_t key[3] = {LocationKey(V[i].x), LocationKey(V[i].y), LocationKey(V[i].z)};
+        std::size_t s = HashLocation(key) & mask;
         for (;;) {
-            const int first = slot[s];
-            if (first < 0) {
-                slot[s] = i;
+            Slot& slot = slots[s];
+            if (slot.group < 0) {
+                slot = Slot{{key[0], key[1], key[2]}, group_count};
                 map[i] = group_count++;
                 break;
             }
-            if (SameLocation(V[first], V[i])) {
-                map[i] = map[first];
+            if (slot.key[0] == key[0] && slot.key[1] == key[1] && slot.key[2] == key[2]) {
+                map[i] = slot.group;
                 break;
             }
             s = (s + 1) & mask;
@@ -52,7 +55,6 @@ int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
     }
     return group_count;
 }
-
 
 void ON_MeshTopology::Destroy() {
     m_mesh = nullptr;
@@ -76,7 +78,8 @@ int ON_MeshTopology::TopEdge(int topv0, int topv1) const {
     if (!v || topv0 == topv1) return -1;
     for (int i = 0; i < v->m_tope_count; ++i) {
         const ON_MeshTopologyEdge& e = m_tope[v->m_topei[i]];
-        if ((e.m_topvi[0] == topv0 && e.m_topvi[1] == topv1) || (e.m_topvi[0] == topv1 && e.m_topvi[1] == topv0))
+        if ((e.m_topvi[0] == topv0 && e.m_topvi[1] == topv1) ||
+            (e.m_topvi[0] == topv1 && e.m_topvi[1] == topv0))
             return v->m_topei[i];
     }
     return -1;
@@ -98,12 +101,15 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
 
     // Mesh vertices of each location, ascending.
     std::vector<int> start(static_cast<std::size_t>(topv_count) + 1, 0);
-    for (int i = 0; i < vcount; ++i) ++start[m_topv_map[i] + 1];
-    for (int t = 0; t < topv_count; ++t) start[t + 1] += start[t];
+    for (int i = 0; i < vcount; ++i)
+        ++start[m_topv_map[i] + 1];
+    for (int t = 0; t < topv_count; ++t)
+        start[t + 1] += start[t];
     m_vi_storage.SetCount(vcount);
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int i = 0; i < vcount; ++i) m_vi_storage[fill[m_topv_map[i]]++] = i;
+        for (int i = 0; i < vcount; ++i)
+            m_vi_storage[fill[m_topv_map[i]]++] = i;
     }
 
     // Half-edges of usable faces, bucketed by their lower topological vertex.
@@ -112,7 +118,8 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     for (int fi = 0; fi < fcount; ++fi) {
         const ON_MeshFace& f = mesh.m_F[fi];
         bool ok = true;
-        for (int k = 0; k < 4; ++k) ok = ok && f.vi[k] >= 0 && f.vi[k] < vcount;
+        for (int k = 0; k < 4; ++k)
+            ok = ok && f.vi[k] >= 0 && f.vi[k] < vcount;
         face_ok[fi] = ok;
         if (ok) half_count += f.IsTriangle() ? 3 : 4;
     }
@@ -123,11 +130,13 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
             if (!face_ok[fi]) continue;
             const ON_MeshFace& f = mesh.m_F[fi];
             const int n = f.IsTriangle() ? 3 : 4;
-            for (int k = 0; k < n; ++k) visit(fi, k, corner_topv(f, k), corner_topv(f, (k + 1) % n));
+            for (int k = 0; k < n; ++k)
+                visit(fi, k, corner_topv(f, k), corner_topv(f, (k + 1) % n));
         }
     };
     for_each_side([&](int, int, int a, int b) { ++lo_start[(a < b ? a : b) + 1]; });
-    for (int t = 0; t < topv_count; ++t) lo_start[t + 1] += lo_start[t];
+    for (int t = 0; t < topv_count; ++t)
+        lo_start[t + 1] += lo_start[t];
     std::vector<int> half(static_cast<std::size_t>(half_count)); // fi * 4 + k
     {
         std::vector<int> fill(lo_start.begin(), lo_start.end() - 1);
@@ -139,7 +148,8 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     m_topf.SetCount(fcount);
     for (int fi = 0; fi < fcount; ++fi) {
         ON_MeshTopologyFace& tf = m_topf[fi];
-        for (int k = 0; k < 4; ++k) tf.m_topei[k] = -1, tf.m_reve[k] = 0;
+        for (int k = 0; k < 4; ++k)
+            tf.m_topei[k] = -1, tf.m_reve[k] = 0;
     }
     std::vector<int> marker(static_cast<std::size_t>(topv_count), -1);
     m_tope.Reserve(half_count / 2 + 1);
@@ -171,20 +181,24 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     // Faces of each edge, in face order.
     const int ecount = m_tope.Count();
     std::vector<int> estart(static_cast<std::size_t>(ecount) + 1, 0);
-    for (int e = 0; e < ecount; ++e) estart[e + 1] = estart[e] + m_tope[e].m_topf_count;
+    for (int e = 0; e < ecount; ++e)
+        estart[e + 1] = estart[e] + m_tope[e].m_topf_count;
     m_topfi_storage.SetCount(half_count);
     {
         std::vector<int> fill(estart.begin(), estart.end() - 1);
         for (int fi = 0; fi < fcount; ++fi) {
             if (!face_ok[fi]) continue;
             const int n = mesh.m_F[fi].IsTriangle() ? 3 : 4;
-            for (int k = 0; k < n; ++k) m_topfi_storage[fill[m_topf[fi].m_topei[k]]++] = fi;
+            for (int k = 0; k < n; ++k)
+                m_topfi_storage[fill[m_topf[fi].m_topei[k]]++] = fi;
         }
     }
     // Edges of each topological vertex.
     std::vector<int> vstart(static_cast<std::size_t>(topv_count) + 1, 0);
-    for (int e = 0; e < ecount; ++e) ++vstart[m_tope[e].m_topvi[0] + 1], ++vstart[m_tope[e].m_topvi[1] + 1];
-    for (int t = 0; t < topv_count; ++t) vstart[t + 1] += vstart[t];
+    for (int e = 0; e < ecount; ++e)
+        ++vstart[m_tope[e].m_topvi[0] + 1], ++vstart[m_tope[e].m_topvi[1] + 1];
+    for (int t = 0; t < topv_count; ++t)
+        vstart[t + 1] += vstart[t];
     m_topei_storage.SetCount(2 * ecount);
     {
         std::vector<int> fill(vstart.begin(), vstart.end() - 1);
@@ -195,7 +209,8 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     }
 
     // Point into the shared arrays only now that none of them grows any more.
-    for (int e = 0; e < ecount; ++e) m_tope[e].m_topfi = m_topfi_storage.Array() + estart[e];
+    for (int e = 0; e < ecount; ++e)
+        m_tope[e].m_topfi = m_topfi_storage.Array() + estart[e];
     m_topv.SetCount(topv_count);
     for (int t = 0; t < topv_count; ++t) {
         ON_MeshTopologyVertex& v = m_topv[t];

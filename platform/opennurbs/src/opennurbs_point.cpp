@@ -7,7 +7,9 @@ FILE* ON::OpenFile(const char* filename, const char* filemode) {
     return (filename && filemode) ? std::fopen(filename, filemode) : nullptr;
 }
 
-int ON::CloseFile(FILE* fp) { return fp ? std::fclose(fp) : -1; }
+int ON::CloseFile(FILE* fp) {
+    return fp ? std::fclose(fp) : -1;
+}
 
 ON__UINT32 ON_CRC32(ON__UINT32 current_remainder, std::size_t sizeof_buffer, const void* buffer) {
     // zlib's crc32 takes at most 4 GiB per call.
@@ -22,8 +24,12 @@ ON__UINT32 ON_CRC32(ON__UINT32 current_remainder, std::size_t sizeof_buffer, con
     return static_cast<ON__UINT32>(crc);
 }
 
-bool ON_IsValid(double x) { return std::isfinite(x) && x != ON_UNSET_VALUE && x != -ON_UNSET_VALUE; }
-bool ON_IsValidFloat(float x) { return std::isfinite(x) && x != ON_UNSET_FLOAT && x != -ON_UNSET_FLOAT; }
+bool ON_IsValid(double x) {
+    return std::isfinite(x) && x != ON_UNSET_VALUE && x != -ON_UNSET_VALUE;
+}
+bool ON_IsValidFloat(float x) {
+    return std::isfinite(x) && x != ON_UNSET_FLOAT && x != -ON_UNSET_FLOAT;
+}
 
 // points and vectors
 
@@ -33,9 +39,15 @@ const ON_3dVector ON_3dVector::ZeroVector(0.0, 0.0, 0.0);
 
 ON_3dPoint::ON_3dPoint(const ON_3fPoint& p) : x(p.x), y(p.y), z(p.z) {}
 ON_3dPoint::ON_3dPoint(const ON_3dVector& v) : x(v.x), y(v.y), z(v.z) {}
-ON_3dPoint ON_3dPoint::operator+(const ON_3dVector& v) const { return ON_3dPoint(x + v.x, y + v.y, z + v.z); }
-ON_3dPoint ON_3dPoint::operator-(const ON_3dVector& v) const { return ON_3dPoint(x - v.x, y - v.y, z - v.z); }
-ON_3dVector ON_3dPoint::operator-(const ON_3dPoint& p) const { return ON_3dVector(x - p.x, y - p.y, z - p.z); }
+ON_3dPoint ON_3dPoint::operator+(const ON_3dVector& v) const {
+    return ON_3dPoint(x + v.x, y + v.y, z + v.z);
+}
+ON_3dPoint ON_3dPoint::operator-(const ON_3dVector& v) const {
+    return ON_3dPoint(x - v.x, y - v.y, z - v.z);
+}
+ON_3dVector ON_3dPoint::operator-(const ON_3dPoint& p) const {
+    return ON_3dVector(x - p.x, y - p.y, z - p.z);
+}
 ON_3dPoint& ON_3dPoint::operator+=(const ON_3dVector& v) {
     x += v.x, y += v.y, z += v.z;
     return *this;
@@ -44,15 +56,27 @@ ON_3dPoint& ON_3dPoint::operator-=(const ON_3dVector& v) {
     x -= v.x, y -= v.y, z -= v.z;
     return *this;
 }
-bool ON_3dPoint::IsValid() const { return ON_IsValid(x) && ON_IsValid(y) && ON_IsValid(z); }
-double ON_3dPoint::DistanceTo(const ON_3dPoint& p) const { return (p - *this).Length(); }
+bool ON_3dPoint::IsValid() const {
+    return ON_IsValid(x) && ON_IsValid(y) && ON_IsValid(z);
+}
+double ON_3dPoint::DistanceTo(const ON_3dPoint& p) const {
+    return (p - *this).Length();
+}
 
-bool ON_3fPoint::IsValid() const { return ON_IsValidFloat(x) && ON_IsValidFloat(y) && ON_IsValidFloat(z); }
-double ON_3fPoint::DistanceTo(const ON_3fPoint& p) const { return ON_3dPoint(p).DistanceTo(ON_3dPoint(*this)); }
+bool ON_3fPoint::IsValid() const {
+    return ON_IsValidFloat(x) && ON_IsValidFloat(y) && ON_IsValidFloat(z);
+}
+double ON_3fPoint::DistanceTo(const ON_3fPoint& p) const {
+    return ON_3dPoint(p).DistanceTo(ON_3dPoint(*this));
+}
 
 ON_3dVector::ON_3dVector(const ON_3fVector& v) : x(v.x), y(v.y), z(v.z) {}
-bool ON_3dVector::IsValid() const { return ON_IsValid(x) && ON_IsValid(y) && ON_IsValid(z); }
-double ON_3dVector::Length() const { return std::sqrt(x * x + y * y + z * z); }
+bool ON_3dVector::IsValid() const {
+    return ON_IsValid(x) && ON_IsValid(y) && ON_IsValid(z);
+}
+double ON_3dVector::Length() const {
+    return std::sqrt(x * x + y * y + z * z);
+}
 bool ON_3dVector::Unitize() {
     const double len = Length();
     if (!(len > 0.0) || !std::isfinite(len)) return false;
@@ -60,18 +84,21 @@ bool ON_3dVector::Unitize() {
     return true;
 }
 
-ON_3dPoint operator*(double s, const ON_3dPoint& p) { return p * s; }
-ON_3dVector operator*(double s, const ON_3dVector& v) { return v * s; }
-ON_3dVector ON_CrossProduct(const ON_3dVector& a, const ON_3dVector& b) {
-    return ON_3dVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+ON_3dPoint operator*(double s, const ON_3dPoint& p) {
+    return p * s;
 }
-
+ON_3dVector operator*(double s, const ON_3dVector& v) {
+    return v * s;
+}
 // transformations
 
-ON_Xform::ON_Xform() : ON_Xform(0.0) { m_xform[3][3] = 0.0; }
+ON_Xform::ON_Xform() : ON_Xform(0.0) {
+    m_xform[3][3] = 0.0;
+}
 ON_Xform::ON_Xform(double d) {
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) m_xform[i][j] = (i == j) ? (i == 3 ? 1.0 : d) : 0.0;
+        for (int j = 0; j < 4; ++j)
+            m_xform[i][j] = (i == j) ? (i == 3 ? 1.0 : d) : 0.0;
 }
 
 const ON_Xform ON_Xform::IdentityTransformation(1.0);
@@ -82,7 +109,9 @@ ON_Xform ON_Xform::TranslationTransformation(const ON_3dVector& delta) {
     return xf;
 }
 
-void ON_Xform::Identity() { *this = ON_Xform(1.0); }
+void ON_Xform::Identity() {
+    *this = ON_Xform(1.0);
+}
 
 void ON_Xform::Translation(const ON_3dVector& delta) {
     Identity();
@@ -96,17 +125,6 @@ bool ON_Xform::IsIdentity() const {
         for (int j = 0; j < 4; ++j)
             if (m_xform[i][j] != (i == j ? 1.0 : 0.0)) return false;
     return true;
-}
-
-ON_Xform ON_Xform::operator*(const ON_Xform& rhs) const {
-    ON_Xform r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double s = 0.0;
-            for (int k = 0; k < 4; ++k) s += m_xform[i][k] * rhs.m_xform[k][j];
-            r.m_xform[i][j] = s;
-        }
-    return r;
 }
 
 ON_3dPoint ON_Xform::operator*(const ON_3dPoint& p) const {
@@ -134,7 +152,8 @@ ON_BoundingBox::ON_BoundingBox() : m_min(1.0, 0.0, 0.0), m_max(-1.0, 0.0, 0.0) {
 const ON_BoundingBox ON_BoundingBox::EmptyBoundingBox;
 
 bool ON_BoundingBox::IsValid() const {
-    return m_min.IsValid() && m_max.IsValid() && m_min.x <= m_max.x && m_min.y <= m_max.y && m_min.z <= m_max.z;
+    return m_min.IsValid() && m_max.IsValid() && m_min.x <= m_max.x && m_min.y <= m_max.y &&
+           m_min.z <= m_max.z;
 }
 
 bool ON_BoundingBox::Set(const ON_3dPoint& p, bool bGrowBox) {
@@ -152,30 +171,12 @@ bool ON_BoundingBox::Set(const ON_3dPoint& p, bool bGrowBox) {
     return true;
 }
 
-bool ON_BoundingBox::Union(const ON_BoundingBox& other) {
-    if (!other.IsValid()) return IsValid();
-    if (!IsValid()) {
-        *this = other;
-        return true;
-    }
-    Set(other.m_min, true);
-    Set(other.m_max, true);
-    return true;
-}
-
-ON_3dPoint ON_BoundingBox::Center() const {
-    return ON_3dPoint(0.5 * (m_min.x + m_max.x), 0.5 * (m_min.y + m_max.y), 0.5 * (m_min.z + m_max.z));
-}
-
-bool ON_BoundingBox::IsPointIn(const ON_3dPoint& p) const {
-    return IsValid() && p.x >= m_min.x && p.x <= m_max.x && p.y >= m_min.y && p.y <= m_max.y && p.z >= m_min.z &&
-           p.z <= m_max.z;
-}
-
 // objects
 
 ON_Object::~ON_Object() = default;
-ON::object_type ON_Object::ObjectType() const { return ON::unknown_object_type; }
+ON::object_type ON_Object::ObjectType() const {
+    return ON::unknown_object_type;
+}
 ON_Geometry::~ON_Geometry() = default;
 bool ON_Geometry::Translate(const ON_3dVector& delta) {
     if (!delta.IsValid()) return false;
