@@ -12,6 +12,11 @@ TEST(SimpleArray, GrowsInsertsAndRemovesLikeOpenNurbs) {
     a.Append(a[0]); // an element of the array itself, appended while it grows
     ASSERT_EQ(a.Count(), 6);
     EXPECT_EQ(a[5], 0);
+    a.SetCapacity(6);
+    a.Append(3, a.Array() + 1); // a slice of the array itself, appended while it grows
+    ASSERT_EQ(a.Count(), 9);
+    EXPECT_EQ(a[8], 3);
+    a.SetCount(6);
     a.Insert(0, 9);
     a.Remove(3); // 9 0 1 3 4 0
     a.Remove();  // 9 0 1 3 4

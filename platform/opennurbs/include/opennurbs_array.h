@@ -80,7 +80,13 @@ template <class T> class ON_SimpleArray {
     }
     void Append(int count, const T* p) {
         if (count <= 0 || !p) return;
-        if (m_count + count > m_capacity) Grow(m_count + count);
+        if (m_count + count > m_capacity) {
+            // p may point into this array, which is about to move.
+            const bool inside = m_a && p >= m_a && p < m_a + m_count;
+            const std::ptrdiff_t offset = inside ? p - m_a : 0;
+            Grow(m_count + count);
+            if (inside) p = m_a + offset;
+        }
         std::memmove(static_cast<void*>(m_a + m_count), p, sizeof(T) * count);
         m_count += count;
     }
