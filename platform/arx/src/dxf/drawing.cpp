@@ -61,10 +61,23 @@ int SaveCommand(kvhost::CommandInput& input) {
     return RTNORM;
 }
 
+int SaveAsCommand(kvhost::CommandInput& input) {
+    std::wstring name;
+    const int rc = input.next(L"Save drawing as: ", name);
+    if (rc != RTNORM) return rc == RTNONE ? RTERROR : rc;
+    std::wstring error;
+    if (!kvdrawing::SaveDrawing(name, error)) {
+        acutPrintf(L"\n%s\n", error.c_str());
+        return RTERROR;
+    }
+    return RTNORM;
+}
+
 const bool registered = [] {
     if (AcApDocManager* manager = acDocManagerPtr()) manager->addReactor(&Reactor());
     kvhost::RegisterHostCommand(L"OPEN", OpenCommand);
     kvhost::RegisterHostCommand(L"SAVE", SaveCommand);
+    kvhost::RegisterHostCommand(L"SAVEAS", SaveAsCommand);
     return true;
 }();
 
