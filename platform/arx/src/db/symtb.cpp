@@ -28,8 +28,9 @@ Acad::ErrorStatus AcDbSymbolTableRecord::getName(const ACHAR*& name) const {
 Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     if (!name || !*name) return Acad::eInvalidSymbolTableName;
-    // Characters the host refuses in symbol names.
-    if (std::wcspbrk(name, L"<>/\\\":;?*|=`")) return Acad::eInvalidSymbolTableName;
+    // Characters the host refuses in symbol names; a leading '*' marks the
+    // host's own records (*Model_Space, anonymous blocks).
+    if (std::wcspbrk(name + (name[0] == L'*' ? 1 : 0), L"<>/\\\":;?*|=`")) return Acad::eInvalidSymbolTableName;
     m_name = name;
     return Acad::eOk;
 }
