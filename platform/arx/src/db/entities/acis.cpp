@@ -46,6 +46,10 @@ static void encodeLine(std::string_view in, std::string& out) {
 
 Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
     sat.clear();
+    size_t size = 0;
+    for (const AcDbDxfTag& tag : *filer)
+        if (tag.code == 1 || tag.code == 3) size += tag.value.size() + 1;
+    sat.reserve(size);
     bool inGeometry = false, first = true;
     for (const AcDbDxfTag& tag : *filer) {
         if (tag.code == 100) inGeometry = tag.value == "AcDbModelerGeometry";
