@@ -178,6 +178,49 @@ TEST_F(DxfTest, NewEntitiesGetFreshHandlesAboveTheSeed) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// A drawing never read from a file saves as a DXF that ezdxf reads whole.
+TEST_F(DxfTest, NewDrawingSavesForEzdxf) {
+    TempDir temp;
+    auto* mesh = new AcDbPolyFaceMesh;
+    for (int i = 0; i < 3; ++i) {
+        auto* vertex = new AcDbPolyFaceMeshVertex(AcGePoint3d(i, i * i, 0));
+        ASSERT_EQ(mesh->appendVertex(vertex), Acad::eOk);
+        vertex->close();
+    }
+    auto* face = new AcDbFaceRecord(1, 2, -3, 0);
+    ASSERT_EQ(mesh->appendFaceRecord(face), Acad::eOk);
+    face->close();
+    const AcDbObjectId meshId = append(mesh);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
+    AcCmColor color;
+    color.setRGB(1, 2, 3);
+    line->setColor(color);
+    const AcDbObjectId lineId = append(line);
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto* layer = new AcDbLayerTableRecord;
+    layer->setName(L"Added");
+    ASSERT_EQ(layers->add(layer), Acad::eOk);
+    layer->close();
+    layers->close();
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("new.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py"))
+        << "import sys, ezdxf\n"
+           "doc = ezdxf.readfile(sys.argv[1])\n"
+           "mesh, line = doc.entitydb.get(sys.argv[2]), doc.entitydb.get(sys.argv[3])\n"
+           "assert mesh.dxftype() == 'POLYLINE' and mesh.is_poly_face_mesh\n"
+           "faces = [v for v in mesh.vertices if v.is_face_record]\n"
+           "assert len(faces) == 1 and faces[0].dxf.vtx2 == -3, faces\n"
+           "assert line.dxftype() == 'LINE' and line.dxf.true_color == 0x010203\n"
+           "assert 'Added' in doc.layers\n"
+           "errors = doc.audit().errors\n"
+           "assert not errors, [x.message for x in errors]\n";
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("new.dxf") +
+                                " " + kvwin32::ToUtf8(handleText(meshId)) + " " + kvwin32::ToUtf8(handleText(lineId));
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // A bad file gives one message naming the file and what is wrong, and the
 // drawing the host had stays as it was.
 TEST_F(DxfTest, BadFilesLeaveTheDrawingAsItWas) {

@@ -159,8 +159,7 @@ void Writer::layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub) {
     filer.writeText(6, linetype);
     if (m_version != AcDbDxfFiler::kR12) {
         filer.writeInt(370, -3);
-        if (!m_impl.dxf || !m_impl.dxf->plotStyleHandle.isNull())
-            filer.writeHandle(390, m_impl.dxf ? m_impl.dxf->plotStyleHandle : AcDbHandle());
+        if (m_impl.dxf && !m_impl.dxf->plotStyleHandle.isNull()) filer.writeHandle(390, m_impl.dxf->plotStyleHandle);
     }
     flush();
 }
@@ -236,6 +235,11 @@ void Writer::newDrawing() {
     filer.writeString(2, "TABLES");
     filer.writeString(0, "TABLE");
     filer.writeString(2, "LAYER");
+    if (m_version != AcDbDxfFiler::kR12) {
+        filer.writeHandle(5, m_impl.layerTable.handle());
+        filer.writeHandle(330, AcDbHandle());
+        filer.writeSubclass("AcDbSymbolTable");
+    }
     filer.writeInt(70, 1);
     layerRecords();
     filer.writeString(0, "ENDTAB");
