@@ -8,7 +8,8 @@ namespace {
 
 // Creates the sub-object, hands it to its owner and closes it; one the
 // owner refused belongs to nobody and is deleted.
-template <class Sub, class Append> Acad::ErrorStatus AppendSubObject(std::unique_ptr<Sub> sub, Append append) {
+template <class Sub, class Append>
+Acad::ErrorStatus AppendSubObject(std::unique_ptr<Sub> sub, Append append) {
     const Acad::ErrorStatus es = append(sub.get());
     if (es == Acad::eOk) sub.release()->close();
     return es;
@@ -27,8 +28,9 @@ Acad::ErrorStatus AppendFaceVertex(AcDbPolyFaceMesh* mesh, const AcGePoint3d& po
 }
 
 Acad::ErrorStatus AppendFaceRecord(AcDbPolyFaceMesh* mesh, int v0, int v1, int v2, int v3) {
-    auto face = std::make_unique<AcDbFaceRecord>(static_cast<Adesk::Int16>(v0), static_cast<Adesk::Int16>(v1),
-                                                 static_cast<Adesk::Int16>(v2), static_cast<Adesk::Int16>(v3));
+    auto face =
+        std::make_unique<AcDbFaceRecord>(static_cast<Adesk::Int16>(v0), static_cast<Adesk::Int16>(v1),
+                                         static_cast<Adesk::Int16>(v2), static_cast<Adesk::Int16>(v3));
     return AppendSubObject(std::move(face), [&](AcDbFaceRecord* f) { return mesh->appendFaceRecord(f); });
 }
 
@@ -49,7 +51,8 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
         AcDbObject* object = nullptr;
         // A vertex that cannot be read is left out; the grid below then
         // names vertices the host refuses, and those faces are missing.
-        if (acdbOpenObject(object, it->objectId(), AcDbPolygonMeshVertex::desc(), AcDb::kForRead) != Acad::eOk)
+        if (acdbOpenObject(object, it->objectId(), AcDbPolygonMeshVertex::desc(), AcDb::kForRead) !=
+            Acad::eOk)
             continue;
         const AcGePoint3d position = static_cast<AcDbPolygonMeshVertex*>(object)->position();
         AppendFaceVertex(destination, position);
@@ -70,9 +73,12 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
     const int last = m * n - 1, l = (m - 1) * n;
     for (int d = 0; d <= last; ++d) {
         const int g = (d + 1) % n;
-        if (g != 0 && d < l) face(d + 1, d + 2, d + n + 2, d + n + 1);
-        else if (g == 0 && nClosed && d < l) face(d + 1, d - n + 2, d + 2, d + n + 1);
-        else if (d >= l && mClosed && d != last) face(d + 1, d + 2, d - l + 2, d - l + 1);
+        if (g != 0 && d < l)
+            face(d + 1, d + 2, d + n + 2, d + n + 1);
+        else if (g == 0 && nClosed && d < l)
+            face(d + 1, d - n + 2, d + 2, d + n + 1);
+        else if (d >= l && mClosed && d != last)
+            face(d + 1, d + 2, d - l + 2, d - l + 1);
     }
     if (mClosed && nClosed) face(m * n, (m - 1) * n + 1, 1, n);
     return 1;

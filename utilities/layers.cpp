@@ -5,19 +5,24 @@
 
 namespace {
 
-AcDbDatabase* Drawing() { return acdbHostApplicationServices()->workingDatabase(); }
+AcDbDatabase* Drawing() {
+    return acdbHostApplicationServices()->workingDatabase();
+}
 
 // A new record that no table took belongs to nobody: it is deleted here.
 void DiscardIfNotAdded(AcDbObject* record, Acad::ErrorStatus addStatus) {
-    if (addStatus == Acad::eOk) record->close();
-    else delete record;
+    if (addStatus == Acad::eOk)
+        record->close();
+    else
+        delete record;
 }
 
 } // namespace
 
 Acad::ErrorStatus GetLayerId(const CString& name, int create, AcDbObjectId& id) {
     AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
+        return es;
     AcDbObjectId found;
     const Acad::ErrorStatus lookup = table->getAt(name, found);
     table->close();
@@ -26,7 +31,8 @@ Acad::ErrorStatus GetLayerId(const CString& name, int create, AcDbObjectId& id) 
         return Acad::eOk;
     }
     if (!create) return Acad::eNullObjectId;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
+        return es;
     auto* record = new AcDbLayerTableRecord;
     record->setName(name);
     const Acad::ErrorStatus added = table->add(id, record);
@@ -43,7 +49,8 @@ AcDbObjectId GetLayerId(const CString& name, int create) {
 
 Acad::ErrorStatus GetLayerColorIndex(const CString& name, int& index) {
     AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForRead); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForRead); es != Acad::eOk)
+        return es;
     AcDbLayerTableRecord* record = nullptr;
     const Acad::ErrorStatus lookup = table->getAt(name, record, AcDb::kForRead);
     if (lookup == Acad::eOk) {
@@ -96,9 +103,11 @@ CString GetBlockName(const AcDbObjectId& id) {
     return name;
 }
 
-Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, int frozen, int locked, int off) {
+Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, int frozen, int locked,
+                              int off) {
     AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
+        return es;
     AcDbObjectId found;
     const Acad::ErrorStatus lookup = table->getAt(name, found);
     table->close();
@@ -109,7 +118,8 @@ Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, in
     AcCmColor color;
     color.setRGB(static_cast<Adesk::UInt8>(rgb & 0xFF), static_cast<Adesk::UInt8>((rgb >> 8) & 0xFF),
                  static_cast<Adesk::UInt8>((rgb >> 16) & 0xFF));
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
+        return es;
     auto* record = new AcDbLayerTableRecord;
     record->setName(name);
     record->setColor(color);
@@ -147,7 +157,8 @@ Acad::ErrorStatus SetEntityLayerAndColor(AcDbEntity* entity, const CString& name
 Acad::ErrorStatus AddToModelSpace(AcDbEntity* entity, AcDbObjectId& id, AcDbBlockTableRecord* record) {
     if (record) return record->appendAcDbEntity(id, entity);
     AcDbBlockTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getBlockTable(table, AcDb::kForRead); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = Drawing()->getBlockTable(table, AcDb::kForRead); es != Acad::eOk)
+        return es;
     AcDbBlockTableRecord* space = nullptr;
     const Acad::ErrorStatus opened = table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
     table->close();

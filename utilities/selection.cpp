@@ -51,7 +51,8 @@ int FindString(CStringArray* strings, CString text) {
     return -1;
 }
 
-int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filter, AcArray<AcDbObjectId>* ids) {
+int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filter,
+                          AcArray<AcDbObjectId>* ids) {
     ads_name set;
     if (GetSelection(prompt, set) != RTNORM) {
         UtilityErrorText = L"No entities selected";
@@ -189,7 +190,8 @@ int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, A
     return PickEntityOfClass(prompt, highlight, filter, id, point);
 }
 
-int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id, AcGePoint3d& point) {
+int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id,
+                      AcGePoint3d& point) {
     ClassNameFilter filter;
     filter.Add(className);
     return PickEntityOfClass(prompt, highlight, &filter, id, point);

@@ -68,7 +68,8 @@ Acad::ErrorStatus GetLayerRgb(const CString& name, int& rgb);
 int GetLayerRgb(const CString& name);
 Acad::ErrorStatus GetBlockName(const AcDbObjectId& id, CString& name);
 CString GetBlockName(const AcDbObjectId& id);
-Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, int frozen, int locked, int off);
+Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, int frozen, int locked,
+                              int off);
 Acad::ErrorStatus CreateLayer(const CString& name, int rgb, int frozen, int locked, int off);
 Acad::ErrorStatus SetEntityLayer(AcDbEntity* entity, const CString& name);
 Acad::ErrorStatus SetEntityLayerAndColor(AcDbEntity* entity, const CString& name, const int& rgb);
@@ -99,13 +100,16 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
 typedef CStringArray ClassNameFilter;
 
 int FindString(CStringArray* strings, CString text);
-int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filter, AcArray<AcDbObjectId>* ids);
+int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filter,
+                          AcArray<AcDbObjectId>* ids);
 int SelectEntities(CString& prompt, int highlight, AcArray<AcDbObjectId>* ids);
 int SelectAll(AcArray<AcDbObjectId>* ids);
 int SelectPoints(AcArray<AcGePoint3d>* points);
 int PickEntity(CString& prompt, int highlight, AcDbObjectId& id, AcGePoint3d& point);
 int PickEntity(CString& prompt, int highlight, AcDbObjectId& id);
-int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, AcDbObjectId& id, AcGePoint3d& point);
+int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, AcDbObjectId& id,
+                      AcGePoint3d& point);
 int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, AcDbObjectId& id);
-int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id, AcGePoint3d& point);
+int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id,
+                      AcGePoint3d& point);
 int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id);

@@ -39,13 +39,17 @@ void MakeDrawing(const std::string& path, int meshes, size_t satBytes) {
             for (int c = 0; c + 1 < side; ++c) {
                 const int a = r * side + c + 1;
                 auto* f = new AcDbFaceRecord(static_cast<Adesk::Int16>(a), static_cast<Adesk::Int16>(a + 1),
-                                             static_cast<Adesk::Int16>(a + side + 1), static_cast<Adesk::Int16>(a + side));
-                if (mesh->appendFaceRecord(f) == Acad::eOk) f->close();
-                else delete f;
+                                             static_cast<Adesk::Int16>(a + side + 1),
+                                             static_cast<Adesk::Int16>(a + side));
+                if (mesh->appendFaceRecord(f) == Acad::eOk)
+                    f->close();
+                else
+                    delete f;
             }
         mesh->close();
     }
-    std::string sat = "21500 0 1 0\n@7 unknown 23 Autodesk AutoCAD 21.0 24 ASM 222.0.0.0 NT 24 Mon Dec 14 15:00:00 2026\n";
+    std::string sat =
+        "21500 0 1 0\n@7 unknown 23 Autodesk AutoCAD 21.0 24 ASM 222.0.0.0 NT 24 Mon Dec 14 15:00:00 2026\n";
     sat.reserve(satBytes + 200);
     for (int i = 0; sat.size() < satBytes; ++i)
         sat += "point $-1 -1 -1 $-1 " + std::to_string(i * 0.25) + " 1.5 -2.75 #\n";
@@ -84,7 +88,8 @@ void Measure(const std::string& path, const char* label) {
     t0 = std::chrono::steady_clock::now();
     db.dxfOut(kvwin32::FromUtf8(path + ".rewritten.dxf").c_str());
     const double writeNew = Seconds(t0);
-    std::printf("%-28s %8.1f MB  read %6.2f s (%6.1f MB/s)  save as read %5.2f s  save rewritten %6.2f s (%6.1f MB/s)\n",
+    std::printf("%-28s %8.1f MB  read %6.2f s (%6.1f MB/s)  save as read %5.2f s  save rewritten %6.2f s "
+                "(%6.1f MB/s)\n",
                 label, mb, read, mb / read, writeRaw, writeNew, mb / writeNew);
     std::remove((path + ".as_read.dxf").c_str());
     std::remove((path + ".rewritten.dxf").c_str());
@@ -100,7 +105,8 @@ int main(int argc, char** argv) {
     for (int size = 1; size <= 2; ++size) {
         const std::string path = base + "/drawing" + std::to_string(size) + ".dxf";
         MakeDrawing(path, 2 * size, static_cast<size_t>(100e6 * scale * size));
-        const std::string label = std::to_string(2 * size) + " meshes, SAT " + std::to_string(static_cast<int>(100 * scale * size)) + " MB";
+        const std::string label = std::to_string(2 * size) + " meshes, SAT " +
+                                  std::to_string(static_cast<int>(100 * scale * size)) + " MB";
         Measure(path, label.c_str());
         if (!std::getenv("KV_BENCH_KEEP")) std::remove(path.c_str());
     }

@@ -123,7 +123,8 @@ TEST_F(DatabaseTest, PolyfaceMeshRefusesPastSixteenBitLimits) {
         Adesk::Int16 v[4];
         Acad::ErrorStatus expected;
     };
-    const Case cases[] = {{{1, 2, 3, 0}, Acad::eOk}, {{1, -2, 3, 4}, Acad::eOk}, {{1, 2, -32767, 0}, Acad::eOk}};
+    const Case cases[] = {
+        {{1, 2, 3, 0}, Acad::eOk}, {{1, -2, 3, 4}, Acad::eOk}, {{1, 2, -32767, 0}, Acad::eOk}};
     for (const Case& c : cases) {
         auto* face = new AcDbFaceRecord(c.v[0], c.v[1], c.v[2], c.v[3]);
         EXPECT_EQ(mesh->appendFaceRecord(face), c.expected);
@@ -191,7 +192,8 @@ TEST(AcArrayTest, GrowsByItsRuleAndKeepsValuesAppendedFromItself) {
     EXPECT_EQ(values.physicalLength(), 0);
     values.append(1);
     EXPECT_EQ(values.physicalLength(), 8);
-    for (int i = 0; i < 8; ++i) values.append(values[0]);
+    for (int i = 0; i < 8; ++i)
+        values.append(values[0]);
     EXPECT_EQ(values.length(), 9);
     EXPECT_EQ(values.physicalLength(), 16);
     EXPECT_EQ(values[8], 1);

@@ -23,13 +23,14 @@ int RunPython(const std::string& script, const std::string& args, std::string& o
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/kvdrawing-XXXXXX";
         m_path = mkdtemp(pattern);
@@ -37,11 +38,13 @@ public:
     ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
-std::wstring W(const std::string& text) { return kvwin32::FromUtf8(text); }
+std::wstring W(const std::string& text) {
+    return kvwin32::FromUtf8(text);
+}
 
 // Opens every modelled entity and its vertices for write, so that saving
 // writes them from the drawing's objects rather than as read.
@@ -69,7 +72,8 @@ int CountEntities(AcDbDatabase* db) {
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return -1;
     int count = 0;
-    for (const AcDbObjectId& id : space->entityIds()) count += id.isErased() ? 0 : 1;
+    for (const AcDbObjectId& id : space->entityIds())
+        count += id.isErased() ? 0 : 1;
     space->close();
     return count;
 }
@@ -136,9 +140,13 @@ TEST_F(DxfTest, EzdxfDrawingComesBackWithEntitiesLayersColoursAndSolid) {
         entity->close();
     }
     space->close();
-    EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbPolyFaceMesh", 2}, {L"AcDbPolygonMesh", 2},
-                                                    {L"AcDbFace", 1}, {L"AcDbSolid", 1}, {L"AcDbLine", 1},
-                                                    {L"AcDbPoint", 1}, {L"AcDb3dSolid", 1},
+    EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbPolyFaceMesh", 2},
+                                                    {L"AcDbPolygonMesh", 2},
+                                                    {L"AcDbFace", 1},
+                                                    {L"AcDbSolid", 1},
+                                                    {L"AcDbLine", 1},
+                                                    {L"AcDbPoint", 1},
+                                                    {L"AcDb3dSolid", 1},
                                                     {L"AcDbProxyEntity", 1}}));
     AcDbLayerTable* layers = nullptr;
     ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
@@ -164,17 +172,16 @@ TEST_F(DxfTest, NewEntitiesGetFreshHandlesAboveTheSeed) {
     const AcDbObjectId id = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 3)));
     EXPECT_GE(id.handle().value(), seed);
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("new.dxf")), error));
-    std::ofstream(temp.file("check.py"))
-        << "import sys, ezdxf\n"
-           "doc = ezdxf.readfile(sys.argv[1])\n"
-           "e = doc.entitydb.get(sys.argv[2])\n"
-           "assert e is not None and e.dxftype() == 'LINE', e\n"
-           "assert int(doc.header['$HANDSEED'], 16) > int(sys.argv[2], 16)\n"
-           "errors = doc.audit().errors\n"
-           "assert not errors, [x.message for x in errors]\n";
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "e = doc.entitydb.get(sys.argv[2])\n"
+                                            "assert e is not None and e.dxftype() == 'LINE', e\n"
+                                            "assert int(doc.header['$HANDSEED'], 16) > int(sys.argv[2], 16)\n"
+                                            "errors = doc.audit().errors\n"
+                                            "assert not errors, [x.message for x in errors]\n";
     std::string output;
-    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("new.dxf") +
-                                " " + kvwin32::ToUtf8(handleText(id));
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
+                                temp.file("new.dxf") + " " + kvwin32::ToUtf8(handleText(id));
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -216,8 +223,9 @@ TEST_F(DxfTest, NewDrawingSavesForEzdxf) {
            "assert 'Added' in doc.layers\n"
            "errors = doc.audit().errors\n"
            "assert not errors, [x.message for x in errors]\n";
-    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("new.dxf") +
-                                " " + kvwin32::ToUtf8(handleText(meshId)) + " " + kvwin32::ToUtf8(handleText(lineId));
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
+                                temp.file("new.dxf") + " " + kvwin32::ToUtf8(handleText(meshId)) + " " +
+                                kvwin32::ToUtf8(handleText(lineId));
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 

@@ -4,7 +4,7 @@
 namespace {
 
 class SelectionTest : public DrawingTest {
-protected:
+  protected:
     void SetUp() override {
         DrawingTest::SetUp();
         line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
@@ -47,12 +47,8 @@ TEST_F(SelectionTest, AnswersAndTheirResults) {
         size_t count;
     };
     const Case cases[] = {
-        {{L"ALL", L""}, RTNORM, 3},
-        {{L"Last", L""}, RTNORM, 1},
-        {{L"ALL", L"R", L"L", L""}, RTNORM, 2},
-        {{L""}, RTERROR, 0},
-        {{L"ALL", L"^C"}, RTCAN, 0},
-        {{L"ALL"}, RTCAN, 0}, // input ends: a cancel
+        {{L"ALL", L""}, RTNORM, 3}, {{L"Last", L""}, RTNORM, 1}, {{L"ALL", L"R", L"L", L""}, RTNORM, 2},
+        {{L""}, RTERROR, 0},        {{L"ALL", L"^C"}, RTCAN, 0}, {{L"ALL"}, RTCAN, 0}, // input ends: a cancel
     };
     for (const Case& c : cases) {
         console.answers = c.answers;

@@ -12,7 +12,7 @@
 #include "kvdrawing.h"
 
 class CannedConsole : public kvconsole::Backend {
-public:
+  public:
     std::deque<std::wstring> answers;
     std::wstring output;
     void write(const std::wstring& text) override { output += text; }
@@ -27,7 +27,7 @@ public:
 };
 
 class DrawingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kvdrawing::NewDrawing();
         kvconsole::SetBackend(&console);

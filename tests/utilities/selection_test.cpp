@@ -6,7 +6,7 @@ namespace {
 
 // Two polyface meshes and a line, selected by handle as a script would.
 class UtilitySelectionTest : public DrawingTest {
-protected:
+  protected:
     void SetUp() override {
         kvhost::StartSession();
         DrawingTest::SetUp();
@@ -31,7 +31,8 @@ protected:
     }
     std::wstring handles(std::initializer_list<AcDbObjectId> ids) {
         std::wstring line;
-        for (const AcDbObjectId& id : ids) line += handleText(id) + L" ";
+        for (const AcDbObjectId& id : ids)
+            line += handleText(id) + L" ";
         return line;
     }
 

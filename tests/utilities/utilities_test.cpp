@@ -7,7 +7,7 @@
 namespace {
 
 class UtilitiesTest : public DrawingTest {
-protected:
+  protected:
     void SetUp() override {
         kvhost::StartSession();
         DrawingTest::SetUp();
@@ -26,13 +26,21 @@ protected:
 };
 
 TEST(ErrorStatusTextTest, TableOfTexts) {
-    const std::pair<int, const wchar_t*> cases[] = {
-        {0, L"Success"}, {56, L"Invalid Mesh Vertex Index"}, {150, L"General Modeling Failure"},
-        {432, L"Make Me Proxy And Resurrect"}, {60, L"Dwg Recovered OK"}, {19, L""}, {78, L""}, {433, L""},
-        {-1, L""}, {1000, L""}};
-    for (const auto& [status, text] : cases) EXPECT_EQ(ErrorStatusText(status), CString(text)) << status;
+    const std::pair<int, const wchar_t*> cases[] = {{0, L"Success"},
+                                                    {56, L"Invalid Mesh Vertex Index"},
+                                                    {150, L"General Modeling Failure"},
+                                                    {432, L"Make Me Proxy And Resurrect"},
+                                                    {60, L"Dwg Recovered OK"},
+                                                    {19, L""},
+                                                    {78, L""},
+                                                    {433, L""},
+                                                    {-1, L""},
+                                                    {1000, L""}};
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(ErrorStatusText(status), CString(text)) << status;
     int withText = 0;
-    for (int status = 0; status <= 432; ++status) withText += ErrorStatusText(status).IsEmpty() ? 0 : 1;
+    for (int status = 0; status <= 432; ++status)
+        withText += ErrorStatusText(status).IsEmpty() ? 0 : 1;
     EXPECT_EQ(withText, 279);
 }
 
@@ -46,12 +54,13 @@ TEST(ErrorStatusTextTest, LastErrorTextDescribesTheLatestFailure) {
 
 TEST(AciPaletteTest, EntriesAsTheHostDefinesThem) {
     const std::pair<int, int> cases[] = {
-        {1, 0x0000FF},  {7, 0xFFFFFF},   {8, 0x808080},   {9, 0xC0C0C0},   {10, 0x0000FF},  {11, 0x8080FF},
-        {12, 0x0000A6}, {13, 0x5353A6},  {16, 0x00004D}, {20, 0x0040FF},  {21, 0x809FFF},  {28, 0x000A26},
-        {29, 0x131826}, {112, 0x40A600}, {140, 0xFFBF00}, {250, 0x545454}, {251, 0x767676}, {252, 0x989898},
+        {1, 0x0000FF},   {7, 0xFFFFFF},   {8, 0x808080},   {9, 0xC0C0C0},   {10, 0x0000FF},  {11, 0x8080FF},
+        {12, 0x0000A6},  {13, 0x5353A6},  {16, 0x00004D},  {20, 0x0040FF},  {21, 0x809FFF},  {28, 0x000A26},
+        {29, 0x131826},  {112, 0x40A600}, {140, 0xFFBF00}, {250, 0x545454}, {251, 0x767676}, {252, 0x989898},
         {253, 0xBBBBBB}, {254, 0xDDDDDD}, {255, 0xFFFFFF}, {256, 0xFFFFFF}, {257, 0xFFFFFF}, {258, 0xFFFFFF},
-        {0, 0xFFFFFF}, {259, 0xFFFFFF}};
-    for (const auto& [index, rgb] : cases) EXPECT_EQ(AciToRgb(index), rgb) << index;
+        {0, 0xFFFFFF},   {259, 0xFFFFFF}};
+    for (const auto& [index, rgb] : cases)
+        EXPECT_EQ(AciToRgb(index), rgb) << index;
     // 112 is the one entry off the HSV rule; 113 follows it.
     EXPECT_EQ(AciToRgb(113), 0x7CA653);
 }
@@ -78,9 +87,9 @@ TEST_F(UtilitiesTest, GetEntityRgbFollowsTheColourMethod) {
         const wchar_t* layer;
         int rgb;
     };
-    const Case cases[] = {{index(1), L"0", 0x0000FF},       {index(112), L"0", 0x40A600},
-                          {RgbToColor(0x1E140A), L"0", 0x1E140A}, {index(0), L"0", 0xFFFFFF},
-                          {none, L"0", 0xFFFFFF},            {index(256), L"Grey", 0x808080}};
+    const Case cases[] = {
+        {index(1), L"0", 0x0000FF}, {index(112), L"0", 0x40A600}, {RgbToColor(0x1E140A), L"0", 0x1E140A},
+        {index(0), L"0", 0xFFFFFF}, {none, L"0", 0xFFFFFF},       {index(256), L"Grey", 0x808080}};
     for (const Case& c : cases) {
         const AcDbObjectId id = appendColoured(c.color, c.layer);
         int rgb = 0;
@@ -208,13 +217,15 @@ TEST_F(UtilitiesTest, SystemVariablesInTheirThreeKinds) {
 
 TEST_F(UtilitiesTest, FaceRecordBuildersNumberVerticesInOrder) {
     AcDbPolyFaceMesh mesh;
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(AppendFaceVertex(&mesh, AcGePoint3d(i, 0, 0)), Acad::eOk);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(AppendFaceVertex(&mesh, AcGePoint3d(i, 0, 0)), Acad::eOk);
     EXPECT_EQ(AppendFaceRecord(&mesh, 1, 2, 3, 0), Acad::eOk);
     EXPECT_EQ(AppendFaceRecord(&mesh, 1, -2, 3, 4), Acad::eOk);
     EXPECT_EQ(AppendFaceRecord(&mesh, 1, 2, 5, 0), Acad::eInvalidFaceVertexIndex);
     std::unique_ptr<AcDbObjectIterator> it(mesh.vertexIterator());
     std::vector<AcDbObjectId> ids;
-    for (; !it->done(); it->step()) ids.push_back(it->objectId());
+    for (; !it->done(); it->step())
+        ids.push_back(it->objectId());
     ASSERT_EQ(ids.size(), 6u);
     AcDbVertex* third = nullptr;
     ASSERT_EQ(acdbOpenObject(third, ids[2], AcDb::kForRead), Acad::eOk);
@@ -239,9 +250,10 @@ using Face = std::array<int, 4>;
 
 std::vector<Face> FacesOf(int m, int n, bool mClosed, bool nClosed) {
     AcGePoint3dArray points;
-    for (int i = 0; i < m * n; ++i) points.append(AcGePoint3d(i, 0, 0));
-    AcDbPolygonMesh source(AcDb::kSimpleMesh, static_cast<Adesk::Int16>(m), static_cast<Adesk::Int16>(n), points,
-                           mClosed, nClosed);
+    for (int i = 0; i < m * n; ++i)
+        points.append(AcGePoint3d(i, 0, 0));
+    AcDbPolygonMesh source(AcDb::kSimpleMesh, static_cast<Adesk::Int16>(m), static_cast<Adesk::Int16>(n),
+                           points, mClosed, nClosed);
     AcDbPolyFaceMesh destination;
     EXPECT_EQ(PolygonMeshToPolyFaceMesh(&source, &destination), 1);
     EXPECT_EQ(destination.numVertices(), m * n);

@@ -8,12 +8,13 @@
 #include <utility>
 
 template <class T> class AcArray {
-public:
+  public:
     explicit AcArray(int physicalLength = 0, int growLength = 8)
         : m_physical(std::max(physicalLength, 0)), m_grow(std::max(growLength, 1)) {
         if (m_physical > 0) m_data.reset(new T[m_physical]);
     }
-    AcArray(const AcArray& other) : m_physical(other.m_logical), m_logical(other.m_logical), m_grow(other.m_grow) {
+    AcArray(const AcArray& other)
+        : m_physical(other.m_logical), m_logical(other.m_logical), m_grow(other.m_grow) {
         if (m_physical > 0) {
             m_data.reset(new T[m_physical]);
             std::copy(other.m_data.get(), other.m_data.get() + m_logical, m_data.get());
@@ -67,7 +68,8 @@ public:
         return m_logical++;
     }
     AcArray& append(const AcArray& other) {
-        for (int i = 0; i < other.m_logical; ++i) append(other.m_data[i]);
+        for (int i = 0; i < other.m_logical; ++i)
+            append(other.m_data[i]);
         return *this;
     }
     AcArray& removeAt(int i) {
@@ -102,7 +104,7 @@ public:
     }
     bool contains(const T& value, int start = 0) const { return find(value, start) >= 0; }
 
-private:
+  private:
     void grow() {
         const int cap = std::max<int>(1, 0x10000 / static_cast<int>(sizeof(T)));
         setPhysicalLength(m_physical + std::max(m_grow, std::min(m_logical, cap)));

@@ -3,7 +3,7 @@
 
 // A BODY entity: for now the holder of its ACIS data.
 class ACAD_API AcDbBody : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbBody);
     AcDbBody();
     ~AcDbBody() override;
@@ -16,6 +16,6 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcDbAcisData m_acis;
 };

@@ -19,7 +19,7 @@ enum ColorMethod {
 }
 
 class ACAD_API AcCmColor {
-public:
+  public:
     AcCmColor() = default;
 
     AcCmEntityColor::ColorMethod colorMethod() const { return m_method; }
@@ -45,7 +45,7 @@ public:
     bool operator==(const AcCmColor& other) const;
     bool operator!=(const AcCmColor& other) const { return !(*this == other); }
 
-private:
+  private:
     AcCmEntityColor::ColorMethod m_method = AcCmEntityColor::kByLayer;
     Adesk::UInt16 m_index = 256;
     Adesk::UInt8 m_red = 0, m_green = 0, m_blue = 0;

@@ -12,7 +12,7 @@ class AcDbStub;
 // the owner is in no database the list keeps its sub-objects itself; they
 // join the database with their owner.
 class ACAD_API AcDbSubObjectList {
-public:
+  public:
     AcDbSubObjectList();
     ~AcDbSubObjectList();
     AcDbSubObjectList(const AcDbSubObjectList&) = delete;
@@ -24,14 +24,14 @@ public:
     // Hands the kept sub-objects to the database the owner has just joined.
     void joinDatabase(AcDbDatabase* database, AcDbObjectId owner);
 
-private:
+  private:
     std::vector<AcDbObjectId> m_ids;
     std::vector<std::unique_ptr<AcDbStub>> m_kept;
 };
 
 // Walks the sub-objects of a vertex-list entity. The caller deletes it.
 class ACAD_API AcDbObjectIterator {
-public:
+  public:
     explicit AcDbObjectIterator(std::vector<AcDbObjectId> ids);
     bool done() const;
     void start(bool atEnd = false);
@@ -41,13 +41,13 @@ public:
     AcDbEntity* entity();
     Acad::ErrorStatus seek(AcDbObjectId id);
 
-private:
+  private:
     std::vector<AcDbObjectId> m_ids;
     long m_index = 0;
 };
 
 class ACAD_API AcDbPoint : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbPoint);
     AcDbPoint() = default;
     explicit AcDbPoint(const AcGePoint3d& position) : m_position(position) {}
@@ -57,12 +57,12 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcGePoint3d m_position;
 };
 
 class ACAD_API AcDbLine : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbLine);
     AcDbLine() = default;
     AcDbLine(const AcGePoint3d& start, const AcGePoint3d& end) : m_start(start), m_end(end) {}
@@ -74,13 +74,13 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcGePoint3d m_start, m_end;
 };
 
 // A 3D face: four corners (a triangle repeats the third) and four edge flags.
 class ACAD_API AcDbFace : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbFace);
     AcDbFace() = default;
     AcDbFace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3,
@@ -97,14 +97,14 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcGePoint3d m_points[4];
     Adesk::UInt16 m_invisible = 0; // bit i: edge i invisible, as DXF group 70
 };
 
 // A 2D solid: corners in the DXF order 0, 1, 2, 3 (3 and 2 make the far side).
 class ACAD_API AcDbSolid : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbSolid);
     AcDbSolid() = default;
     AcDbSolid(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, const AcGePoint3d& p3);
@@ -118,7 +118,7 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcGePoint3d m_points[4];
     double m_thickness = 0;
     AcGeVector3d m_normal{0, 0, 1};
@@ -126,7 +126,7 @@ private:
 
 // Base of the sub-objects of vertex-list entities.
 class ACAD_API AcDbVertex : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbVertex);
     AcDbVertex() = default;
     explicit AcDbVertex(const AcGePoint3d& position) : m_position(position) {}
@@ -136,26 +136,26 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-protected:
+  protected:
     AcGePoint3d m_position;
 };
 
 class ACAD_API AcDbPolyFaceMeshVertex : public AcDbVertex {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbPolyFaceMeshVertex);
     AcDbPolyFaceMeshVertex() = default;
     explicit AcDbPolyFaceMeshVertex(const AcGePoint3d& position) : AcDbVertex(position) {}
 };
 
 class ACAD_API AcDbPolygonMeshVertex : public AcDbVertex {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbPolygonMeshVertex);
     AcDbPolygonMeshVertex() = default;
     explicit AcDbPolygonMeshVertex(const AcGePoint3d& position) : AcDbVertex(position) {}
 };
 
 class ACAD_API AcDb3dPolylineVertex : public AcDbVertex {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolylineVertex);
     AcDb3dPolylineVertex() = default;
     explicit AcDb3dPolylineVertex(const AcGePoint3d& position) : AcDbVertex(position) {}
@@ -164,7 +164,7 @@ public:
 // Four signed 16-bit vertex numbers, 1-based; a negative number makes the
 // edge that starts at that corner invisible; a fourth 0 makes a triangle.
 class ACAD_API AcDbFaceRecord : public AcDbVertex {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbFaceRecord);
     AcDbFaceRecord() = default;
     AcDbFaceRecord(Adesk::Int16 v0, Adesk::Int16 v1, Adesk::Int16 v2, Adesk::Int16 v3);
@@ -176,7 +176,7 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     Adesk::Int16 m_vertices[4] = {0, 0, 0, 0};
 };
 
@@ -187,7 +187,7 @@ private:
 // not exist is refused with eInvalidFaceVertexIndex (0 means no corner); a vertex after the first
 // face record with eVertexAfterFace.
 class ACAD_API AcDbPolyFaceMesh : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbPolyFaceMesh);
     static constexpr int kMaxVertices = 32767;
     static constexpr int kMaxFaces = 32767;
@@ -210,7 +210,7 @@ public:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     AcDbSubObjectList& subObjects() { return m_list; }
 
-private:
+  private:
     AcDbSubObjectList m_list;
     int m_numVertices = 0;
     int m_numFaces = 0;
@@ -223,7 +223,7 @@ enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly =
 
 // M rows of N vertices, appended row by row with the column running fastest.
 class ACAD_API AcDbPolygonMesh : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbPolygonMesh);
     AcDbPolygonMesh();
     AcDbPolygonMesh(AcDb::PolyMeshType type, Adesk::Int16 mSize, Adesk::Int16 nSize,
@@ -251,7 +251,7 @@ public:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     AcDbSubObjectList& subObjects() { return m_list; }
 
-private:
+  private:
     AcDbSubObjectList m_list;
     AcDb::PolyMeshType m_type = AcDb::kSimpleMesh;
     Adesk::Int16 m_m = 0, m_n = 0;
@@ -259,7 +259,7 @@ private:
 };
 
 class ACAD_API AcDb3dPolyline : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolyline);
     AcDb3dPolyline();
     AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& vertices, bool closed = false);
@@ -278,7 +278,7 @@ public:
     void subObjectIds(AcDbObjectIdArray& ids) const override;
     AcDbSubObjectList& subObjects() { return m_list; }
 
-private:
+  private:
     AcDbSubObjectList m_list;
     AcDb::Poly3dType m_type = AcDb::k3dSimplePoly;
     bool m_closed = false;

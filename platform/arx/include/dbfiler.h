@@ -17,7 +17,7 @@ struct AcDbDxfTag {
 };
 
 class ACAD_API AcDbDxfFiler {
-public:
+  public:
     enum Version { kR12 = 1009, kR2000 = 1015, kR2004 = 1018, kR2007 = 1021, kR2010 = 1024 };
 
     // Reading: the tags of one record, the leading "0 TYPE" excluded.
@@ -50,7 +50,7 @@ public:
     // Subclass markers (group 100) exist from R13 on.
     void writeSubclass(const char* name);
 
-private:
+  private:
     const AcDbDxfTag* m_tags = nullptr;
     size_t m_count = 0;
     std::string* m_out = nullptr;

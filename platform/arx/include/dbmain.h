@@ -25,7 +25,7 @@ enum OpenMode { kForRead = 0, kForWrite = 1, kForNotify = 2 };
 }
 
 class ACAD_API AcDbHandle {
-public:
+  public:
     AcDbHandle() = default;
     AcDbHandle(uint64_t value) : m_value(value) {}
     // Parses hexadecimal digits, as DXF writes handles; anything else is null.
@@ -43,12 +43,12 @@ public:
     bool operator!=(const AcDbHandle& other) const { return m_value != other.m_value; }
     bool operator<(const AcDbHandle& other) const { return m_value < other.m_value; }
 
-private:
+  private:
     uint64_t m_value = 0;
 };
 
 class ACAD_API AcDbObjectId {
-public:
+  public:
     AcDbObjectId() = default;
     static const AcDbObjectId kNull;
 
@@ -70,7 +70,7 @@ public:
     explicit AcDbObjectId(AcDbStub* stub) : m_stub(stub) {}
     AcDbStub* stub() const { return m_stub; }
 
-private:
+  private:
     AcDbStub* m_stub = nullptr;
 };
 
@@ -78,13 +78,13 @@ typedef AcArray<AcDbObjectId> AcDbObjectIdArray;
 
 // A path to a sub-entity; the empty path names the whole entity.
 class AcDbFullSubentPath {
-public:
+  public:
     AcDbFullSubentPath() = default;
     static const AcDbFullSubentPath kNull;
 };
 
 class ACAD_API AcDbObject : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbObject);
     AcDbObject();
     ~AcDbObject() override;
@@ -125,7 +125,7 @@ public:
     // records): they join the database when this object does.
     virtual void subObjectIds(AcDbObjectIdArray& ids) const;
 
-private:
+  private:
     friend class AcDbStub;
     friend class AcDbDatabase;
     friend struct AcDbOpenAccess;
@@ -137,7 +137,7 @@ private:
 };
 
 class ACAD_API AcDbEntity : public AcDbObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbEntity);
     AcDbEntity();
     ~AcDbEntity() override;
@@ -173,11 +173,11 @@ public:
 
     struct Props;
 
-protected:
+  protected:
     // Every setter of a subclass calls this first.
     Acad::ErrorStatus beginWrite() { return assertWriteEnabled(); }
 
-private:
+  private:
     friend class AcDbDatabase;
     std::unique_ptr<Props> m_props;
 };
@@ -209,7 +209,7 @@ ACAD_API Acad::ErrorStatus acdbGetObjectId(AcDbObjectId& id, const ads_name name
 ACAD_API void acutDelString(ACHAR*& text);
 
 class ACAD_API AcDbDatabase {
-public:
+  public:
     // With buildDefaultDrawing the database holds what a new drawing holds:
     // *Model_Space and *Paper_Space, layer "0", linetypes ByBlock, ByLayer
     // and Continuous.
@@ -248,6 +248,6 @@ public:
     struct Impl;
     Impl& impl() { return *m_impl; }
 
-private:
+  private:
     std::unique_ptr<Impl> m_impl;
 };

@@ -7,7 +7,7 @@
 #include "dbmain.h"
 
 class ACAD_API AcDbProxyEntity : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbProxyEntity);
     AcDbProxyEntity();
     ~AcDbProxyEntity() override;
@@ -15,6 +15,6 @@ public:
     const std::string& originalDxfName() const { return m_dxfName; }
     void setOriginalDxfName(std::string name) { m_dxfName = std::move(name); }
 
-private:
+  private:
     std::string m_dxfName;
 };

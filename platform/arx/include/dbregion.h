@@ -3,7 +3,7 @@
 
 // A REGION entity: for now the holder of its ACIS data.
 class ACAD_API AcDbRegion : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbRegion);
     AcDbRegion();
     ~AcDbRegion() override;
@@ -16,6 +16,6 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcDbAcisData m_acis;
 };

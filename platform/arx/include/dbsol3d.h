@@ -3,7 +3,7 @@
 
 // A 3DSOLID entity: for now the holder of its ACIS data.
 class ACAD_API AcDb3dSolid : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDb3dSolid);
     AcDb3dSolid();
     ~AcDb3dSolid() override;
@@ -16,6 +16,6 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcDbAcisData m_acis;
 };

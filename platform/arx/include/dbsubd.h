@@ -4,7 +4,7 @@
 #include "dbmain.h"
 
 class ACAD_API AcDbSubDMesh : public AcDbEntity {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbSubDMesh);
     AcDbSubDMesh();
     ~AcDbSubDMesh() override;
@@ -22,7 +22,7 @@ public:
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
-private:
+  private:
     AcGePoint3dArray m_vertices;
     AcArray<Adesk::Int32> m_faces;
     int m_level = 0;

@@ -14,7 +14,7 @@ class AcDbLinetypeTableRecord;
 #define ACDB_PAPER_SPACE ACRX_T("*Paper_Space")
 
 class ACAD_API AcDbSymbolTableRecord : public AcDbObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbSymbolTableRecord);
     AcDbSymbolTableRecord();
     ~AcDbSymbolTableRecord() override;
@@ -27,18 +27,18 @@ public:
 
     const std::wstring& nameRef() const { return m_name; }
 
-private:
+  private:
     std::wstring m_name;
 };
 
 class ACAD_API AcDbSymbolTableIterator {
-public:
+  public:
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
     Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
 
-private:
+  private:
     friend class AcDbSymbolTable;
     std::vector<AcDbObjectId> m_ids;
     size_t m_index = 0;
@@ -47,7 +47,7 @@ private:
 };
 
 class ACAD_API AcDbSymbolTable : public AcDbObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbSymbolTable);
     AcDbSymbolTable();
     ~AcDbSymbolTable() override;
@@ -70,23 +70,23 @@ public:
     // For the database's own use: the records in table order.
     const std::vector<AcDbObjectId>& recordIds() const { return m_records; }
 
-protected:
+  protected:
     // The class of record this table holds.
     virtual const AcRxClass* recordClass() const = 0;
 
-private:
+  private:
     std::vector<AcDbObjectId> m_records;
 };
 
 class ACAD_API AcDbBlockTableRecordIterator {
-public:
+  public:
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
     Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
     Acad::ErrorStatus getEntity(AcDbEntity*& entity, AcDb::OpenMode mode, bool openErased = false) const;
 
-private:
+  private:
     friend class AcDbBlockTableRecord;
     std::vector<AcDbObjectId> m_ids;
     size_t m_index = 0;
@@ -95,7 +95,7 @@ private:
 };
 
 class ACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbBlockTableRecord);
     AcDbBlockTableRecord();
     ~AcDbBlockTableRecord() override;
@@ -112,12 +112,12 @@ public:
     const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
     void adoptEntityId(AcDbObjectId id) { m_entities.push_back(id); }
 
-private:
+  private:
     std::vector<AcDbObjectId> m_entities;
 };
 
 class ACAD_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbLayerTableRecord);
     AcDbLayerTableRecord();
     ~AcDbLayerTableRecord() override;
@@ -134,45 +134,45 @@ public:
     AcDbObjectId linetypeObjectId() const { return m_linetype; }
     Acad::ErrorStatus setLinetypeObjectId(AcDbObjectId id);
 
-private:
+  private:
     AcCmColor m_color;
     bool m_frozen = false, m_locked = false, m_off = false;
     AcDbObjectId m_linetype;
 };
 
 class ACAD_API AcDbLinetypeTableRecord : public AcDbSymbolTableRecord {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbLinetypeTableRecord);
     AcDbLinetypeTableRecord();
     ~AcDbLinetypeTableRecord() override;
 };
 
 class ACAD_API AcDbBlockTable : public AcDbSymbolTable {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbBlockTable);
     using AcDbSymbolTable::getAt;
     Acad::ErrorStatus getAt(const ACHAR* name, AcDbBlockTableRecord*& record, AcDb::OpenMode mode,
                             bool openErased = false) const;
 
-protected:
+  protected:
     const AcRxClass* recordClass() const override { return AcDbBlockTableRecord::desc(); }
 };
 
 class ACAD_API AcDbLayerTable : public AcDbSymbolTable {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbLayerTable);
     using AcDbSymbolTable::getAt;
     Acad::ErrorStatus getAt(const ACHAR* name, AcDbLayerTableRecord*& record, AcDb::OpenMode mode,
                             bool openErased = false) const;
 
-protected:
+  protected:
     const AcRxClass* recordClass() const override { return AcDbLayerTableRecord::desc(); }
 };
 
 class ACAD_API AcDbLinetypeTable : public AcDbSymbolTable {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcDbLinetypeTable);
 
-protected:
+  protected:
     const AcRxClass* recordClass() const override { return AcDbLinetypeTableRecord::desc(); }
 };

@@ -2,14 +2,14 @@
 // Geometric tolerances of the host's geometry library.
 
 class AcGeTol {
-public:
+  public:
     AcGeTol() = default;
     double equalPoint() const { return m_equalPoint; }
     double equalVector() const { return m_equalVector; }
     void setEqualPoint(double value) { m_equalPoint = value; }
     void setEqualVector(double value) { m_equalVector = value; }
 
-private:
+  private:
     double m_equalPoint = 1e-10;
     double m_equalVector = 1e-12;
 };

@@ -3,7 +3,7 @@
 #include "gepnt3d.h"
 
 class AcGeMatrix3d {
-public:
+  public:
     AcGeMatrix3d() { setToIdentity(); }
 
     static const AcGeMatrix3d kIdentity;

@@ -3,7 +3,7 @@
 #include "gevec3d.h"
 
 class AcGePoint3d {
-public:
+  public:
     AcGePoint3d() = default;
     AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 

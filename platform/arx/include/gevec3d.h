@@ -6,7 +6,7 @@
 class AcGeMatrix3d;
 
 class AcGeVector3d {
-public:
+  public:
     AcGeVector3d() = default;
     AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
 
@@ -48,4 +48,6 @@ public:
     double x = 0, y = 0, z = 0;
 };
 
-inline AcGeVector3d operator*(double s, const AcGeVector3d& v) { return v * s; }
+inline AcGeVector3d operator*(double s, const AcGeVector3d& v) {
+    return v * s;
+}

@@ -4,11 +4,12 @@
 
 // The standard RGB of a colour index: the host's HSV rule for 10 to 249.
 static void standardRgb(int index, Adesk::UInt8 rgb[3]) {
-    static const Adesk::UInt8 basic[10][3] = {{0, 0, 0},       {255, 0, 0},   {255, 255, 0}, {0, 255, 0},
-                                              {0, 255, 255},   {0, 0, 255},   {255, 0, 255}, {255, 255, 255},
+    static const Adesk::UInt8 basic[10][3] = {{0, 0, 0},       {255, 0, 0},    {255, 255, 0}, {0, 255, 0},
+                                              {0, 255, 255},   {0, 0, 255},    {255, 0, 255}, {255, 255, 255},
                                               {128, 128, 128}, {192, 192, 192}};
     if (index >= 0 && index < 10) {
-        for (int i = 0; i < 3; ++i) rgb[i] = basic[index][i];
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = basic[index][i];
         return;
     }
     if (index >= 250 && index <= 255) {
@@ -27,26 +28,47 @@ static void standardRgb(int index, Adesk::UInt8 rgb[3]) {
     const double f = h - std::floor(h), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     double r = v, g = t, b = p;
     switch (sector) {
-    case 1: r = q, g = v, b = p; break;
-    case 2: r = p, g = v, b = t; break;
-    case 3: r = p, g = q, b = v; break;
-    case 4: r = t, g = p, b = v; break;
-    case 5: r = v, g = p, b = q; break;
-    default: break;
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    case 5:
+        r = v, g = p, b = q;
+        break;
+    default:
+        break;
     }
     const double channels[3] = {r, g, b};
-    for (int i = 0; i < 3; ++i) rgb[i] = static_cast<Adesk::UInt8>(std::floor(channels[i] * 255.0 + 0.5));
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = static_cast<Adesk::UInt8>(std::floor(channels[i] * 255.0 + 0.5));
 }
 
 Acad::ErrorStatus AcCmColor::setColorMethod(AcCmEntityColor::ColorMethod method) {
     if (method < AcCmEntityColor::kByLayer || method > AcCmEntityColor::kNone) return Acad::eInvalidInput;
     m_method = method;
     switch (method) {
-    case AcCmEntityColor::kByLayer: m_index = 256; break;
-    case AcCmEntityColor::kByBlock: m_index = 0; break;
-    case AcCmEntityColor::kForeground: m_index = 7; break;
-    case AcCmEntityColor::kNone: m_index = 257; break;
-    default: break;
+    case AcCmEntityColor::kByLayer:
+        m_index = 256;
+        break;
+    case AcCmEntityColor::kByBlock:
+        m_index = 0;
+        break;
+    case AcCmEntityColor::kForeground:
+        m_index = 7;
+        break;
+    case AcCmEntityColor::kNone:
+        m_index = 257;
+        break;
+    default:
+        break;
     }
     return Acad::eOk;
 }

@@ -15,9 +15,12 @@ AcDbHandle::AcDbHandle(const ACHAR* hex) {
     for (const ACHAR* p = hex; *p; ++p) {
         const wchar_t c = static_cast<wchar_t>(std::towupper(*p));
         int digit;
-        if (c >= L'0' && c <= L'9') digit = c - L'0';
-        else if (c >= L'A' && c <= L'F') digit = c - L'A' + 10;
-        else return;
+        if (c >= L'0' && c <= L'9')
+            digit = c - L'0';
+        else if (c >= L'A' && c <= L'F')
+            digit = c - L'A' + 10;
+        else
+            return;
         if (value >> 60) return;
         value = value << 4 | static_cast<uint64_t>(digit);
     }
@@ -33,14 +36,21 @@ bool AcDbHandle::getIntoAsciiBuffer(ACHAR* buffer, size_t bufferLength) const {
         v >>= 4;
     } while (v);
     if (bufferLength < static_cast<size_t>(n) + 1) return false;
-    for (int i = 0; i < n; ++i) buffer[i] = digits[n - 1 - i];
+    for (int i = 0; i < n; ++i)
+        buffer[i] = digits[n - 1 - i];
     buffer[n] = 0;
     return true;
 }
 
-bool AcDbObjectId::isErased() const { return m_stub && m_stub->erased; }
-AcDbDatabase* AcDbObjectId::database() const { return m_stub ? m_stub->database : nullptr; }
-AcDbHandle AcDbObjectId::handle() const { return m_stub ? m_stub->handle : AcDbHandle(); }
+bool AcDbObjectId::isErased() const {
+    return m_stub && m_stub->erased;
+}
+AcDbDatabase* AcDbObjectId::database() const {
+    return m_stub ? m_stub->database : nullptr;
+}
+AcDbHandle AcDbObjectId::handle() const {
+    return m_stub ? m_stub->handle : AcDbHandle();
+}
 AcDbObjectId& AcDbObjectId::setFromOldId(int64_t oldId) {
     m_stub = reinterpret_cast<AcDbStub*>(oldId);
     return *this;
@@ -65,9 +75,15 @@ Acad::ErrorStatus AcDbObject::setOwnerId(AcDbObjectId owner) {
     return Acad::eOk;
 }
 
-AcDbHandle AcDbObject::getDbHandle() const { return m_id.handle(); }
-AcDbDatabase* AcDbObject::database() const { return m_id.database(); }
-bool AcDbObject::isErased() const { return m_id.isErased(); }
+AcDbHandle AcDbObject::getDbHandle() const {
+    return m_id.handle();
+}
+AcDbDatabase* AcDbObject::database() const {
+    return m_id.database();
+}
+bool AcDbObject::isErased() const {
+    return m_id.isErased();
+}
 
 Acad::ErrorStatus AcDbObject::assertReadEnabled() const {
     return isReadEnabled() || isNewObject() ? Acad::eOk : Acad::eNotOpenForRead;
@@ -123,8 +139,12 @@ Acad::ErrorStatus AcDbObject::downgradeOpen() {
     return Acad::eOk;
 }
 
-Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler*) { return Acad::eOk; }
-Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler*) const { return Acad::eOk; }
+Acad::ErrorStatus AcDbObject::dxfInFields(AcDbDxfFiler*) {
+    return Acad::eOk;
+}
+Acad::ErrorStatus AcDbObject::dxfOutFields(AcDbDxfFiler*) const {
+    return Acad::eOk;
+}
 void AcDbObject::subObjectIds(AcDbObjectIdArray&) const {}
 
 Acad::ErrorStatus AcDbOpenAccess::open(AcDbObject* object, AcDb::OpenMode mode) {
@@ -155,11 +175,13 @@ Acad::ErrorStatus acdbOpenObject(AcDbObject*& object, AcDbObjectId id, const AcR
     return es;
 }
 
-Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+Acad::ErrorStatus acdbOpenAcDbObject(AcDbObject*& object, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased) {
     return acdbOpenObject(object, id, nullptr, mode, openErased);
 }
 
-Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode, bool openErased) {
+Acad::ErrorStatus acdbOpenAcDbEntity(AcDbEntity*& entity, AcDbObjectId id, AcDb::OpenMode mode,
+                                     bool openErased) {
     return acdbOpenObject(entity, id, mode, openErased);
 }
 
@@ -188,8 +210,10 @@ AcDbStub* AcDbDatabase::Impl::newStub(AcDbHandle handle) {
     stub->database = self;
     if (handle.isNull()) handle = pendingHandle;
     pendingHandle = AcDbHandle();
-    if (handle.isNull() || byHandle.count(handle.value())) handle = AcDbHandle(handseed++);
-    else if (handle.value() >= handseed) handseed = handle.value() + 1;
+    if (handle.isNull() || byHandle.count(handle.value()))
+        handle = AcDbHandle(handseed++);
+    else if (handle.value() >= handseed)
+        handseed = handle.value() + 1;
     stub->handle = handle;
     byHandle[handle.value()] = stub.get();
     stubs.push_back(std::move(stub));
@@ -289,17 +313,33 @@ Acad::ErrorStatus AcDbDatabase::getLayerTable(AcDbLayerTable*& table, AcDb::Open
 Acad::ErrorStatus AcDbDatabase::getLinetypeTable(AcDbLinetypeTable*& table, AcDb::OpenMode mode) {
     return openTable(table, m_impl->linetypeTable, mode);
 }
-AcDbObjectId AcDbDatabase::blockTableId() const { return m_impl->blockTable; }
-AcDbObjectId AcDbDatabase::layerTableId() const { return m_impl->layerTable; }
-AcDbObjectId AcDbDatabase::linetypeTableId() const { return m_impl->linetypeTable; }
-AcDbObjectId AcDbDatabase::currentSpaceId() const { return m_impl->modelSpace; }
-AcDbObjectId AcDbDatabase::modelSpaceId() const { return m_impl->modelSpace; }
-AcDbObjectId AcDbDatabase::layerZero() const { return m_impl->layerZero; }
-AcDbHandle AcDbDatabase::handseed() const { return AcDbHandle(m_impl->handseed); }
-const ACHAR* AcDbDatabase::lastDxfError() const { return m_impl->lastDxfError.c_str(); }
+AcDbObjectId AcDbDatabase::blockTableId() const {
+    return m_impl->blockTable;
+}
+AcDbObjectId AcDbDatabase::layerTableId() const {
+    return m_impl->layerTable;
+}
+AcDbObjectId AcDbDatabase::linetypeTableId() const {
+    return m_impl->linetypeTable;
+}
+AcDbObjectId AcDbDatabase::currentSpaceId() const {
+    return m_impl->modelSpace;
+}
+AcDbObjectId AcDbDatabase::modelSpaceId() const {
+    return m_impl->modelSpace;
+}
+AcDbObjectId AcDbDatabase::layerZero() const {
+    return m_impl->layerZero;
+}
+AcDbHandle AcDbDatabase::handseed() const {
+    return AcDbHandle(m_impl->handseed);
+}
+const ACHAR* AcDbDatabase::lastDxfError() const {
+    return m_impl->lastDxfError.c_str();
+}
 
-Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound, const AcDbHandle& handle,
-                                                Adesk::UInt32) {
+Acad::ErrorStatus AcDbDatabase::getAcDbObjectId(AcDbObjectId& id, bool createIfNotFound,
+                                                const AcDbHandle& handle, Adesk::UInt32) {
     const auto it = m_impl->byHandle.find(handle.value());
     if (it != m_impl->byHandle.end()) {
         id = AcDbObjectId(it->second);

@@ -21,7 +21,7 @@ struct AcDbSourceRange {
 // The handle-keeping cell behind an object id. The object itself lives here
 // once it belongs to a database (or to a vertex list outside one).
 class AcDbStub {
-public:
+  public:
     AcDbDatabase* database = nullptr;
     AcDbHandle handle;
     std::unique_ptr<AcDbObject> object;
@@ -54,7 +54,8 @@ struct AcDbDatabase::Impl {
     std::unique_ptr<DxfSource> dxf;
 
     AcDbStub* newStub(AcDbHandle handle = AcDbHandle());
-    AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner, AcDbHandle handle = AcDbHandle());
+    AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
+                           AcDbHandle handle = AcDbHandle());
     void adoptStub(std::unique_ptr<AcDbStub> stub);
     void buildDefault();
     void clear();

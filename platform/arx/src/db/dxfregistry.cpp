@@ -24,12 +24,16 @@ const AcDbDxfKind* AcDbDxfKind::find(const AcRxClass* c) {
     return nullptr;
 }
 
-void acdbDxfReadPoints(const AcDbDxfFiler* filer, std::initializer_list<std::pair<int, AcGePoint3d*>> points) {
+void acdbDxfReadPoints(const AcDbDxfFiler* filer,
+                       std::initializer_list<std::pair<int, AcGePoint3d*>> points) {
     for (const AcDbDxfTag& tag : *filer) {
         for (const auto& [code, point] : points) {
-            if (tag.code == code) point->x = AcDbDxfFiler::toDouble(tag.value);
-            else if (tag.code == code + 10) point->y = AcDbDxfFiler::toDouble(tag.value);
-            else if (tag.code == code + 20) point->z = AcDbDxfFiler::toDouble(tag.value);
+            if (tag.code == code)
+                point->x = AcDbDxfFiler::toDouble(tag.value);
+            else if (tag.code == code + 10)
+                point->y = AcDbDxfFiler::toDouble(tag.value);
+            else if (tag.code == code + 20)
+                point->z = AcDbDxfFiler::toDouble(tag.value);
         }
     }
 }

@@ -10,7 +10,7 @@
 #include "dbfiler.h"
 
 class AcDbDxfKind {
-public:
+  public:
     using Create = AcDbEntity* (*)();
     // polylineFlag: for the POLYLINE kinds, the bit of group 70 that selects
     // this kind (64 polyface mesh, 16 polygon mesh, 8 3D polyline).

@@ -37,7 +37,9 @@ static AcDbObjectId recordId(AcDbObjectId tableId, const std::wstring& name) {
     return id;
 }
 
-ACHAR* AcDbEntity::layer() const { return copyText(m_props->layer); }
+ACHAR* AcDbEntity::layer() const {
+    return copyText(m_props->layer);
+}
 
 AcDbObjectId AcDbEntity::layerId() const {
     AcDbDatabase* db = lookupDatabase(this);
@@ -64,7 +66,9 @@ Acad::ErrorStatus AcDbEntity::setLayer(AcDbObjectId layerId, bool, bool) {
     return Acad::eOk;
 }
 
-ACHAR* AcDbEntity::linetype() const { return copyText(m_props->linetype); }
+ACHAR* AcDbEntity::linetype() const {
+    return copyText(m_props->linetype);
+}
 
 AcDbObjectId AcDbEntity::linetypeId() const {
     AcDbDatabase* db = lookupDatabase(this);
@@ -78,7 +82,9 @@ Acad::ErrorStatus AcDbEntity::setLinetype(const ACHAR* name, bool) {
     return Acad::eOk;
 }
 
-AcCmColor AcDbEntity::color() const { return m_props->color; }
+AcCmColor AcDbEntity::color() const {
+    return m_props->color;
+}
 
 Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool) {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
@@ -86,7 +92,9 @@ Acad::ErrorStatus AcDbEntity::setColor(const AcCmColor& color, bool) {
     return Acad::eOk;
 }
 
-Adesk::UInt16 AcDbEntity::colorIndex() const { return m_props->color.colorIndex(); }
+Adesk::UInt16 AcDbEntity::colorIndex() const {
+    return m_props->color.colorIndex();
+}
 
 Acad::ErrorStatus AcDbEntity::setColorIndex(Adesk::UInt16 index, bool doSubents) {
     AcCmColor color;
@@ -106,9 +114,13 @@ Acad::ErrorStatus AcDbEntity::unhighlight(const AcDbFullSubentPath&, bool) const
     return Acad::eOk;
 }
 
-bool AcDbEntity::isHighlighted() const { return m_props->highlighted; }
+bool AcDbEntity::isHighlighted() const {
+    return m_props->highlighted;
+}
 
-Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) { return Acad::eNotApplicable; }
+Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) {
+    return Acad::eNotApplicable;
+}
 
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     bool inAppData = false;
@@ -116,11 +128,16 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
         if (tag.code == 102) inAppData = !inAppData && !tag.value.empty() && tag.value[0] == '{';
         if (inAppData) continue;
         switch (tag.code) {
-        case 8: m_props->layer = filer->toText(tag.value); break;
-        case 6: m_props->linetype = filer->toText(tag.value); break;
+        case 8:
+            m_props->layer = filer->toText(tag.value);
+            break;
+        case 6:
+            m_props->linetype = filer->toText(tag.value);
+            break;
         case 62: {
             const long index = AcDbDxfFiler::toInt(tag.value);
-            if (!m_props->color.isByColor()) m_props->color.setColorIndex(static_cast<Adesk::UInt16>(index < 0 ? -index : index));
+            if (!m_props->color.isByColor())
+                m_props->color.setColorIndex(static_cast<Adesk::UInt16>(index < 0 ? -index : index));
             break;
         }
         case 420: {
@@ -129,7 +146,8 @@ Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
                                   static_cast<Adesk::UInt8>(rgb));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

@@ -12,7 +12,8 @@ const AcGeMatrix3d AcGeMatrix3d::kIdentity;
 
 AcGeVector3d& AcGeVector3d::transformBy(const AcGeMatrix3d& m) {
     const AcGeVector3d v = *this;
-    for (int r = 0; r < 3; ++r) (*this)[r] = m.entry[r][0] * v.x + m.entry[r][1] * v.y + m.entry[r][2] * v.z;
+    for (int r = 0; r < 3; ++r)
+        (*this)[r] = m.entry[r][0] * v.x + m.entry[r][1] * v.y + m.entry[r][2] * v.z;
     return *this;
 }
 
@@ -27,7 +28,8 @@ AcGePoint3d& AcGePoint3d::transformBy(const AcGeMatrix3d& m) {
 
 AcGeMatrix3d& AcGeMatrix3d::setToIdentity() {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) entry[r][c] = r == c ? 1.0 : 0.0;
+        for (int c = 0; c < 4; ++c)
+            entry[r][c] = r == c ? 1.0 : 0.0;
     return *this;
 }
 
@@ -53,7 +55,8 @@ AcGeMatrix3d AcGeMatrix3d::operator*(const AcGeMatrix3d& m) const {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += entry[r][k] * m.entry[k][c];
+            for (int k = 0; k < 4; ++k)
+                sum += entry[r][k] * m.entry[k][c];
             out.entry[r][c] = sum;
         }
     return out;
@@ -68,13 +71,15 @@ bool AcGeMatrix3d::isEqualTo(const AcGeMatrix3d& m, const AcGeTol& tol) const {
 
 double AcGeMatrix3d::det() const {
     const auto& e = entry;
-    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+    return e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) -
+           e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
            e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
 }
 
 bool AcGeMatrix3d::isUniScaledOrtho(const AcGeTol& tol) const {
     AcGeVector3d axes[3];
-    for (int c = 0; c < 3; ++c) axes[c] = AcGeVector3d(entry[0][c], entry[1][c], entry[2][c]);
+    for (int c = 0; c < 3; ++c)
+        axes[c] = AcGeVector3d(entry[0][c], entry[1][c], entry[2][c]);
     const double len = axes[0].length();
     if (len <= tol.equalVector()) return false;
     for (int i = 0; i < 3; ++i) {

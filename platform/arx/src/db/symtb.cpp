@@ -30,7 +30,8 @@ Acad::ErrorStatus AcDbSymbolTableRecord::setName(const ACHAR* name) {
     if (!name || !*name) return Acad::eInvalidSymbolTableName;
     // Characters the host refuses in symbol names; a leading '*' marks the
     // host's own records (*Model_Space, anonymous blocks).
-    if (std::wcspbrk(name + (name[0] == L'*' ? 1 : 0), L"<>/\\\":;?*|=`")) return Acad::eInvalidSymbolTableName;
+    if (std::wcspbrk(name + (name[0] == L'*' ? 1 : 0), L"<>/\\\":;?*|=`"))
+        return Acad::eInvalidSymbolTableName;
     m_name = name;
     return Acad::eOk;
 }
@@ -57,8 +58,8 @@ Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbObjectId& id, bo
     return Acad::eKeyNotFound;
 }
 
-Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbSymbolTableRecord*& record, AcDb::OpenMode mode,
-                                         bool openErased) const {
+Acad::ErrorStatus AcDbSymbolTable::getAt(const ACHAR* name, AcDbSymbolTableRecord*& record,
+                                         AcDb::OpenMode mode, bool openErased) const {
     record = nullptr;
     AcDbObjectId id;
     if (const Acad::ErrorStatus es = getAt(name, id, openErased); es != Acad::eOk) return es;
@@ -107,8 +108,10 @@ Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& iterato
 void AcDbSymbolTableIterator::skip(bool forward) {
     if (!m_skipDeleted) return;
     while (m_index < m_ids.size() && m_ids[m_index].isErased()) {
-        if (forward) ++m_index;
-        else m_index = m_index == 0 ? m_ids.size() : m_index - 1;
+        if (forward)
+            ++m_index;
+        else
+            m_index = m_index == 0 ? m_ids.size() : m_index - 1;
     }
 }
 void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
@@ -116,12 +119,16 @@ void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
     m_index = atBeginning ? 0 : (m_ids.empty() ? 0 : m_ids.size() - 1);
     skip(atBeginning);
 }
-bool AcDbSymbolTableIterator::done() const { return m_index >= m_ids.size(); }
+bool AcDbSymbolTableIterator::done() const {
+    return m_index >= m_ids.size();
+}
 void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
     m_skipDeleted = skipDeleted;
     if (done()) return;
-    if (forward) ++m_index;
-    else m_index = m_index == 0 ? m_ids.size() : m_index - 1;
+    if (forward)
+        ++m_index;
+    else
+        m_index = m_index == 0 ? m_ids.size() : m_index - 1;
     skip(forward);
 }
 Acad::ErrorStatus AcDbSymbolTableIterator::getRecordId(AcDbObjectId& id) const {
@@ -167,8 +174,10 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
 void AcDbBlockTableRecordIterator::skip(bool forward) {
     if (!m_skipDeleted) return;
     while (m_index < m_ids.size() && m_ids[m_index].isErased()) {
-        if (forward) ++m_index;
-        else m_index = m_index == 0 ? m_ids.size() : m_index - 1;
+        if (forward)
+            ++m_index;
+        else
+            m_index = m_index == 0 ? m_ids.size() : m_index - 1;
     }
 }
 void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
@@ -176,12 +185,16 @@ void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
     m_index = atBeginning ? 0 : (m_ids.empty() ? 0 : m_ids.size() - 1);
     skip(atBeginning);
 }
-bool AcDbBlockTableRecordIterator::done() const { return m_index >= m_ids.size(); }
+bool AcDbBlockTableRecordIterator::done() const {
+    return m_index >= m_ids.size();
+}
 void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
     m_skipDeleted = skipDeleted;
     if (done()) return;
-    if (forward) ++m_index;
-    else m_index = m_index == 0 ? m_ids.size() : m_index - 1;
+    if (forward)
+        ++m_index;
+    else
+        m_index = m_index == 0 ? m_ids.size() : m_index - 1;
     skip(forward);
 }
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
@@ -205,10 +218,14 @@ Acad::ErrorStatus AcDbBlockTable::getAt(const ACHAR* name, AcDbBlockTableRecord*
 
 // ---------------------------------------------------------------- layers
 
-AcDbLayerTableRecord::AcDbLayerTableRecord() { m_color.setColorIndex(7); }
+AcDbLayerTableRecord::AcDbLayerTableRecord() {
+    m_color.setColorIndex(7);
+}
 AcDbLayerTableRecord::~AcDbLayerTableRecord() = default;
 
-AcCmColor AcDbLayerTableRecord::color() const { return m_color; }
+AcCmColor AcDbLayerTableRecord::color() const {
+    return m_color;
+}
 Acad::ErrorStatus AcDbLayerTableRecord::setColor(const AcCmColor& color) {
     if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
     if (color.isByLayer() || color.isByBlock()) return Acad::eInvalidInput;

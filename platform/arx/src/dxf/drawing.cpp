@@ -21,7 +21,7 @@ HostDrawing& Drawing() {
 
 // A new document starts with a new drawing.
 class DrawingReactor final : public AcApDocManagerReactor {
-public:
+  public:
     void documentCreated(AcApDocument*) override { kvdrawing::NewDrawing(); }
 };
 
@@ -120,7 +120,8 @@ bool SaveDrawing(const std::wstring& path, std::wstring& error) {
     return true;
 }
 
-std::wstring DrawingPath() { return Drawing().path; }
+std::wstring DrawingPath() {
+    return Drawing().path;
+}
 
 } // namespace kvdrawing
-

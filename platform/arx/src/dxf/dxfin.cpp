@@ -3,6 +3,7 @@
 // every other part of the file as it was read.
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -21,16 +22,21 @@ struct DxfError : std::runtime_error {
 
 std::string quoted(std::string_view text) {
     std::string out = "'";
-    for (const char c : text.substr(0, 40)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    for (const char c : text.substr(0, 40))
+        out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
     if (text.size() > 40) out += "...";
     return out + "'";
 }
 
-std::string atLine(size_t line) { return "line " + std::to_string(line) + ": "; }
+std::string atLine(size_t line) {
+    return "line " + std::to_string(line) + ": ";
+}
 
 std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+        v.remove_suffix(1);
     return v;
 }
 
@@ -93,19 +99,20 @@ bool isZero(const AcDbDxfTag& tag, std::string_view value) {
 }
 
 class Builder {
-public:
+  public:
     Builder(AcDbDatabase::Impl& impl, std::vector<AcDbDxfTag>& tags, AcDbDatabase::Impl::DxfSource& source)
         : m_impl(impl), m_tags(tags), m_src(source) {}
 
     void build();
 
-private:
+  private:
     using Segment = AcDbDatabase::Impl::DxfSource::Segment;
     using Part = AcDbDatabase::Impl::DxfSource::Part;
 
     size_t offsetOf(size_t i) const { return i < m_tags.size() ? m_tags[i].offset : m_src.bytes.size(); }
     size_t nextZero(size_t i) const {
-        while (i < m_tags.size() && m_tags[i].code != 0) ++i;
+        while (i < m_tags.size() && m_tags[i].code != 0)
+            ++i;
         return i;
     }
     void pushRaw(size_t endOffset) {
@@ -114,7 +121,8 @@ private:
     }
     AcDbHandle handleOf(size_t begin, size_t end, int code = 5) const {
         for (size_t i = begin; i < end; ++i)
-            if (m_tags[i].code == code) return AcDbHandle(kvwin32::FromUtf8(std::string(trimmed(m_tags[i].value))).c_str());
+            if (m_tags[i].code == code)
+                return AcDbHandle(kvwin32::FromUtf8(std::string(trimmed(m_tags[i].value))).c_str());
         return AcDbHandle();
     }
     std::string_view valueOf(size_t begin, size_t end, int code) const {
@@ -144,7 +152,8 @@ void Builder::scanHeader(size_t begin, size_t end) {
     for (size_t i = begin; i + 1 < end; ++i) {
         if (m_tags[i].code != 9) continue;
         const std::string_view name = trimmed(m_tags[i].value);
-        if (name == "$ACADVER") m_versionName = std::string(trimmed(m_tags[i + 1].value));
+        if (name == "$ACADVER")
+            m_versionName = std::string(trimmed(m_tags[i + 1].value));
         else if (name == "$HANDSEED") {
             const AcDbHandle seed = handleOf(i + 1, i + 2);
             if (seed.value() > m_impl.handseed) m_impl.handseed = seed.value();
@@ -169,8 +178,9 @@ AcDbObjectId Builder::addTable(std::unique_ptr<AcDbObject> table, AcDbHandle han
     return id;
 }
 
-template <class Record> static Record* addRecord(AcDbDatabase::Impl& impl, AcDbObjectId tableId, AcDbHandle handle,
-                                                 const std::wstring& name, AcDbObjectId& id) {
+template <class Record>
+static Record* addRecord(AcDbDatabase::Impl& impl, AcDbObjectId tableId, AcDbHandle handle,
+                         const std::wstring& name, AcDbObjectId& id) {
     auto record = std::make_unique<Record>();
     Record* raw = record.get();
     raw->setName(name.c_str());
@@ -192,19 +202,26 @@ void Builder::readTables(size_t begin, size_t end) {
         const std::string_view tableName = trimmed(valueOf(tableStart + 1, tableHeaderEnd, 2));
         const AcDbHandle tableHandle = handleOf(tableStart + 1, tableHeaderEnd);
         size_t endTab = tableHeaderEnd;
-        while (endTab < end && !isZero(m_tags[endTab], "ENDTAB")) endTab = nextZero(endTab + 1);
+        while (endTab < end && !isZero(m_tags[endTab], "ENDTAB"))
+            endTab = nextZero(endTab + 1);
         if (endTab >= end)
             throw DxfError(atLine(m_tags[tableStart].line) + "table " + std::string(tableName) +
                            " has no ENDTAB: the file is truncated or damaged");
 
         AcDbObjectId* tableId = nullptr;
-        if (tableName == "LAYER") tableId = &m_impl.layerTable;
-        else if (tableName == "LTYPE") tableId = &m_impl.linetypeTable;
-        else if (tableName == "BLOCK_RECORD") tableId = &m_impl.blockTable;
+        if (tableName == "LAYER")
+            tableId = &m_impl.layerTable;
+        else if (tableName == "LTYPE")
+            tableId = &m_impl.linetypeTable;
+        else if (tableName == "BLOCK_RECORD")
+            tableId = &m_impl.blockTable;
         if (tableId && tableId->isNull()) {
-            if (tableName == "LAYER") *tableId = addTable(std::make_unique<AcDbLayerTable>(), tableHandle);
-            else if (tableName == "LTYPE") *tableId = addTable(std::make_unique<AcDbLinetypeTable>(), tableHandle);
-            else *tableId = addTable(std::make_unique<AcDbBlockTable>(), tableHandle);
+            if (tableName == "LAYER")
+                *tableId = addTable(std::make_unique<AcDbLayerTable>(), tableHandle);
+            else if (tableName == "LTYPE")
+                *tableId = addTable(std::make_unique<AcDbLinetypeTable>(), tableHandle);
+            else
+                *tableId = addTable(std::make_unique<AcDbBlockTable>(), tableHandle);
         }
         if (tableName == "LAYER") {
             pushRaw(offsetOf(tableHeaderEnd));
@@ -215,7 +232,8 @@ void Builder::readTables(size_t begin, size_t end) {
         }
         for (size_t r = tableHeaderEnd; r < endTab;) {
             const size_t recordEnd = nextZero(r + 1);
-            const std::wstring name = AcDbDxfFiler(nullptr, 0, m_src.version).toText(trimmed(valueOf(r + 1, recordEnd, 2)));
+            const std::wstring name =
+                AcDbDxfFiler(nullptr, 0, m_src.version).toText(trimmed(valueOf(r + 1, recordEnd, 2)));
             const AcDbHandle handle = handleOf(r + 1, recordEnd);
             AcDbObjectId id;
             if (tableName == "LAYER" && isZero(m_tags[r], "LAYER") && !name.empty()) {
@@ -244,8 +262,10 @@ void Builder::readTables(size_t begin, size_t end) {
                 addRecord<AcDbLinetypeTableRecord>(m_impl, m_impl.linetypeTable, handle, name, id);
             } else if (tableName == "BLOCK_RECORD" && isZero(m_tags[r], "BLOCK_RECORD") && !name.empty()) {
                 addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, handle, name, id);
-                if (acdbNamesEqual(name, ACDB_MODEL_SPACE)) m_impl.modelSpace = id;
-                else if (acdbNamesEqual(name, ACDB_PAPER_SPACE)) m_impl.paperSpace = id;
+                if (acdbNamesEqual(name, ACDB_MODEL_SPACE))
+                    m_impl.modelSpace = id;
+                else if (acdbNamesEqual(name, ACDB_PAPER_SPACE))
+                    m_impl.paperSpace = id;
             }
             if (!id.isNull()) {
                 id.stub()->source = {offsetOf(r), offsetOf(recordEnd)};
@@ -259,16 +279,20 @@ void Builder::readTables(size_t begin, size_t end) {
 
 void Builder::finishDefaults() {
     AcDbObjectId id;
-    if (m_impl.blockTable.isNull()) m_impl.blockTable = addTable(std::make_unique<AcDbBlockTable>(), AcDbHandle());
-    if (m_impl.layerTable.isNull()) m_impl.layerTable = addTable(std::make_unique<AcDbLayerTable>(), AcDbHandle());
+    if (m_impl.blockTable.isNull())
+        m_impl.blockTable = addTable(std::make_unique<AcDbBlockTable>(), AcDbHandle());
+    if (m_impl.layerTable.isNull())
+        m_impl.layerTable = addTable(std::make_unique<AcDbLayerTable>(), AcDbHandle());
     if (m_impl.linetypeTable.isNull())
         m_impl.linetypeTable = addTable(std::make_unique<AcDbLinetypeTable>(), AcDbHandle());
     if (m_impl.modelSpace.isNull()) {
-        addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, AcDbHandle(), ACDB_MODEL_SPACE, m_impl.modelSpace);
+        addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, AcDbHandle(), ACDB_MODEL_SPACE,
+                                        m_impl.modelSpace);
         AcDbOpenAccess::clearModified(m_impl.modelSpace.stub()->object.get());
     }
     if (m_impl.paperSpace.isNull()) {
-        addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, AcDbHandle(), ACDB_PAPER_SPACE, m_impl.paperSpace);
+        addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, AcDbHandle(), ACDB_PAPER_SPACE,
+                                        m_impl.paperSpace);
         AcDbOpenAccess::clearModified(m_impl.paperSpace.stub()->object.get());
     }
     if (m_impl.layerZero.isNull()) {
@@ -286,7 +310,7 @@ void Builder::finishDefaults() {
 
 void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd) {
     std::unique_ptr<AcDbEntity> entity(kind->create());
-    AcDbDxfFiler filer(&m_tags[begin + 1], end - begin - 1, m_src.version);
+    AcDbDxfFiler filer(m_tags.data() + begin + 1, end - begin - 1, m_src.version);
     entity->dxfInFields(&filer);
     const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
     const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
@@ -311,19 +335,24 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
             if (AcDbPolyFaceMesh::cast(poly))
                 vertex.reset((flags & 128) && !(flags & 64) ? static_cast<AcDbVertex*>(new AcDbFaceRecord)
                                                             : new AcDbPolyFaceMeshVertex);
-            else if (AcDbPolygonMesh::cast(poly)) vertex.reset(new AcDbPolygonMeshVertex);
-            else vertex.reset(new AcDb3dPolylineVertex);
-            AcDbDxfFiler vertexFiler(&m_tags[r + 1], recordEnd - r - 1, m_src.version);
+            else if (AcDbPolygonMesh::cast(poly))
+                vertex.reset(new AcDbPolygonMeshVertex);
+            else
+                vertex.reset(new AcDb3dPolylineVertex);
+            AcDbDxfFiler vertexFiler(m_tags.data() + r + 1, recordEnd - r - 1, m_src.version);
             vertex->dxfInFields(&vertexFiler);
             m_impl.pendingHandle = handleOf(r + 1, recordEnd);
             Acad::ErrorStatus es;
             if (auto* pf = AcDbPolyFaceMesh::cast(poly)) {
-                if (auto* face = AcDbFaceRecord::cast(vertex.get())) es = pf->appendFaceRecord(face);
-                else es = pf->appendVertex(static_cast<AcDbPolyFaceMeshVertex*>(vertex.get()));
+                if (auto* face = AcDbFaceRecord::cast(vertex.get()))
+                    es = pf->appendFaceRecord(face);
+                else
+                    es = pf->appendVertex(static_cast<AcDbPolyFaceMeshVertex*>(vertex.get()));
             } else if (auto* mesh = AcDbPolygonMesh::cast(poly)) {
                 es = mesh->appendVertex(static_cast<AcDbPolygonMeshVertex*>(vertex.get()));
             } else {
-                es = static_cast<AcDb3dPolyline*>(poly)->appendVertex(static_cast<AcDb3dPolylineVertex*>(vertex.get()));
+                es = static_cast<AcDb3dPolyline*>(poly)->appendVertex(
+                    static_cast<AcDb3dPolylineVertex*>(vertex.get()));
             }
             m_impl.pendingHandle = AcDbHandle();
             if (es == Acad::eOk) {
@@ -344,7 +373,8 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
 
 void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
     const std::string_view type = trimmed(m_tags[begin].value);
-    const int flags = type == "POLYLINE" ? static_cast<int>(AcDbDxfFiler::toInt(valueOf(begin + 1, end, 70))) : 0;
+    const int flags =
+        type == "POLYLINE" ? static_cast<int>(AcDbDxfFiler::toInt(valueOf(begin + 1, end, 70))) : 0;
     const AcDbDxfKind* kind = AcDbDxfKind::find(type, flags);
     if (kind && type == "POLYLINE") {
         readPolyline(kind, begin, end, sequenceEnd);
@@ -358,9 +388,11 @@ void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
         proxy->setOriginalDxfName(std::string(type));
         entity = std::move(proxy);
     }
-    AcDbDxfFiler filer(&m_tags[begin + 1], end - begin - 1, m_src.version);
-    if (kind) entity->dxfInFields(&filer);
-    else entity->AcDbEntity::dxfInFields(&filer);
+    AcDbDxfFiler filer(m_tags.data() + begin + 1, end - begin - 1, m_src.version);
+    if (kind)
+        entity->dxfInFields(&filer);
+    else
+        entity->AcDbEntity::dxfInFields(&filer);
     const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
     const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
     const AcDbHandle handle = handleOf(begin + 1, end);
@@ -373,7 +405,8 @@ void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
 }
 
 void Builder::readEntities(size_t begin, size_t end) {
-    size_t i = begin;
+    // Stray groups before the first entity belong to nothing and are dropped.
+    size_t i = std::min(nextZero(begin), end);
     while (i < end) {
         const size_t recordEnd = nextZero(i + 1);
         // Vertices, attributes and the closing SEQEND travel with their entity.
@@ -396,7 +429,8 @@ size_t Builder::readSection(size_t i) {
         throw DxfError(atLine(m_tags[i].line) + "SECTION without a name (group code 2)");
     const std::string name(trimmed(m_tags[i + 1].value));
     size_t endsec = i + 2;
-    while (endsec < m_tags.size() && !isZero(m_tags[endsec], "ENDSEC")) ++endsec;
+    while (endsec < m_tags.size() && !isZero(m_tags[endsec], "ENDSEC"))
+        ++endsec;
     if (endsec >= m_tags.size())
         throw DxfError("section " + name + " that begins at " + atLine(m_tags[start].line) +
                        "has no ENDSEC: the file is truncated");
@@ -421,14 +455,17 @@ size_t Builder::readSection(size_t i) {
 void Builder::build() {
     // The header first: the release decides how the rest is read.
     size_t i = 0;
-    while (i < m_tags.size() && m_tags[i].code == 999) ++i;
+    while (i < m_tags.size() && m_tags[i].code == 999)
+        ++i;
     if (i >= m_tags.size() || !isZero(m_tags[i], "SECTION"))
         throw DxfError("not a DXF file: " + atLine(i < m_tags.size() ? m_tags[i].line : 1) +
                        "expected group 0 with SECTION");
     for (size_t h = i; h + 1 < m_tags.size(); h = nextZero(h + 1)) {
-        if (isZero(m_tags[h], "SECTION") && m_tags[h + 1].code == 2 && trimmed(m_tags[h + 1].value) == "HEADER") {
+        if (isZero(m_tags[h], "SECTION") && m_tags[h + 1].code == 2 &&
+            trimmed(m_tags[h + 1].value) == "HEADER") {
             size_t end = h + 2;
-            while (end < m_tags.size() && !isZero(m_tags[end], "ENDSEC")) ++end;
+            while (end < m_tags.size() && !isZero(m_tags[end], "ENDSEC"))
+                ++end;
             scanHeader(h + 2, end);
             break;
         }
@@ -455,12 +492,13 @@ void Builder::build() {
             sawEof = true;
             break;
         } else {
-            throw DxfError(atLine(tag.line) + "expected SECTION or EOF, found group " + std::to_string(tag.code) +
-                           " " + quoted(tag.value));
+            throw DxfError(atLine(tag.line) + "expected SECTION or EOF, found group " +
+                           std::to_string(tag.code) + " " + quoted(tag.value));
         }
     }
     if (!sawEof)
-        throw DxfError("the file ends at line " + std::to_string(m_tags.empty() ? 0 : m_tags.back().line + 1) +
+        throw DxfError("the file ends at line " +
+                       std::to_string(m_tags.empty() ? 0 : m_tags.back().line + 1) +
                        " without EOF: it is truncated");
     pushRaw(m_src.bytes.size());
     finishDefaults();
@@ -469,22 +507,33 @@ void Builder::build() {
 } // namespace
 
 bool acdbDxfVersionFromName(std::string_view name, AcDbDxfFiler::Version& version) {
-    if (name == "AC1009") version = AcDbDxfFiler::kR12;
-    else if (name == "AC1012" || name == "AC1014" || name == "AC1015") version = AcDbDxfFiler::kR2000;
-    else if (name == "AC1018") version = AcDbDxfFiler::kR2004;
-    else if (name == "AC1021") version = AcDbDxfFiler::kR2007;
-    else if (name == "AC1024") version = AcDbDxfFiler::kR2010;
-    else return false;
+    if (name == "AC1009")
+        version = AcDbDxfFiler::kR12;
+    else if (name == "AC1012" || name == "AC1014" || name == "AC1015")
+        version = AcDbDxfFiler::kR2000;
+    else if (name == "AC1018")
+        version = AcDbDxfFiler::kR2004;
+    else if (name == "AC1021")
+        version = AcDbDxfFiler::kR2007;
+    else if (name == "AC1024")
+        version = AcDbDxfFiler::kR2010;
+    else
+        return false;
     return true;
 }
 
 const char* acdbDxfVersionName(AcDbDxfFiler::Version version) {
     switch (version) {
-    case AcDbDxfFiler::kR12: return "AC1009";
-    case AcDbDxfFiler::kR2000: return "AC1015";
-    case AcDbDxfFiler::kR2004: return "AC1018";
-    case AcDbDxfFiler::kR2007: return "AC1021";
-    default: return "AC1024";
+    case AcDbDxfFiler::kR12:
+        return "AC1009";
+    case AcDbDxfFiler::kR2000:
+        return "AC1015";
+    case AcDbDxfFiler::kR2004:
+        return "AC1018";
+    case AcDbDxfFiler::kR2007:
+        return "AC1021";
+    default:
+        return "AC1024";
     }
 }
 
@@ -497,12 +546,14 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
     auto source = std::make_unique<Impl::DxfSource>();
     {
         std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) return fail(std::string("cannot open the file: ") + std::strerror(errno), Acad::eFileNotFound);
+        if (!file)
+            return fail(std::string("cannot open the file: ") + std::strerror(errno), Acad::eFileNotFound);
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
         source->bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-        const size_t got = source->bytes.empty() ? 0 : std::fread(&source->bytes[0], 1, source->bytes.size(), file);
+        const size_t got =
+            source->bytes.empty() ? 0 : std::fread(&source->bytes[0], 1, source->bytes.size(), file);
         std::fclose(file);
         if (got != source->bytes.size()) return fail("cannot read the file", Acad::eFileAccessErr);
     }
@@ -523,7 +574,8 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
     for (Impl* impl : {m_impl.get(), fresh.m_impl.get()}) {
         AcDbDatabase* owner = impl == m_impl.get() ? this : &fresh;
         impl->self = owner;
-        for (auto& stub : impl->stubs) stub->database = owner;
+        for (auto& stub : impl->stubs)
+            stub->database = owner;
     }
     m_impl->lastDxfError.clear();
     return Acad::eOk;

@@ -17,13 +17,15 @@ using Version = AcDbDxfFiler::Version;
 using DxfSource = AcDbDatabase::Impl::DxfSource;
 
 std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+        v.remove_suffix(1);
     return v;
 }
 
 class Writer {
-public:
+  public:
     Writer(AcDbDatabase::Impl& impl, std::FILE* file) : m_impl(impl), m_file(file) {
         const DxfSource* src = impl.dxf.get();
         m_version = src && src->version == AcDbDxfFiler::kR12 ? AcDbDxfFiler::kR12 : AcDbDxfFiler::kR2010;
@@ -32,18 +34,19 @@ public:
     }
     bool write();
 
-private:
+  private:
     void flush(bool force = false) {
         if (!force && m_out.size() < (1u << 20)) return;
-        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size()) m_failed = true;
+        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
+            m_failed = true;
         m_out.clear();
     }
     void raw(AcDbSourceRange range) {
         const std::string& bytes = m_impl.dxf->bytes;
         if (!m_transcode) {
             flush(true);
-            if (range.end > range.begin &&
-                std::fwrite(bytes.data() + range.begin, 1, range.end - range.begin, m_file) != range.end - range.begin)
+            if (range.end > range.begin && std::fwrite(bytes.data() + range.begin, 1, range.end - range.begin,
+                                                       m_file) != range.end - range.begin)
                 m_failed = true;
             return;
         }
@@ -106,8 +109,11 @@ void Writer::header(AcDbSourceRange range) {
             if (m_transcode) {
                 for (const char ch : value) {
                     const unsigned char c = static_cast<unsigned char>(ch);
-                    if (c < 0x80) m_out += ch;
-                    else m_out += static_cast<char>(0xC0 | (c >> 6)), m_out += static_cast<char>(0x80 | (c & 0x3F));
+                    if (c < 0x80)
+                        m_out += ch;
+                    else
+                        m_out += static_cast<char>(0xC0 | (c >> 6)),
+                            m_out += static_cast<char>(0x80 | (c & 0x3F));
                 }
             } else {
                 m_out.append(value.data(), value.size());
@@ -159,7 +165,8 @@ void Writer::layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub) {
     filer.writeText(6, linetype);
     if (m_version != AcDbDxfFiler::kR12) {
         filer.writeInt(370, -3);
-        if (m_impl.dxf && !m_impl.dxf->plotStyleHandle.isNull()) filer.writeHandle(390, m_impl.dxf->plotStyleHandle);
+        if (m_impl.dxf && !m_impl.dxf->plotStyleHandle.isNull())
+            filer.writeHandle(390, m_impl.dxf->plotStyleHandle);
     }
     flush();
 }
@@ -265,7 +272,8 @@ bool Writer::write() {
             // A file without entities gets its section just before EOF.
             const std::string_view tail(src->bytes.data() + segment.range.begin,
                                         segment.range.end - segment.range.begin);
-            if (!src->hasEntities && &segment == &src->segments.back() && tail.find("EOF") != std::string_view::npos) {
+            if (!src->hasEntities && &segment == &src->segments.back() &&
+                tail.find("EOF") != std::string_view::npos) {
                 filer.writeString(0, "SECTION");
                 filer.writeString(2, "ENTITIES");
                 entities();
@@ -275,8 +283,12 @@ bool Writer::write() {
             raw(segment.range);
             break;
         }
-        case DxfSource::Part::Header: header(segment.range); break;
-        case DxfSource::Part::LayerRecords: layerRecords(); break;
+        case DxfSource::Part::Header:
+            header(segment.range);
+            break;
+        case DxfSource::Part::LayerRecords:
+            layerRecords();
+            break;
         case DxfSource::Part::Entities:
             filer.writeString(0, "SECTION");
             filer.writeString(2, "ENTITIES");

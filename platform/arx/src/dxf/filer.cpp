@@ -7,8 +7,10 @@
 #include "utf8.h"
 
 static std::string_view trim(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
+        v.remove_suffix(1);
     return v;
 }
 
@@ -37,7 +39,8 @@ std::wstring AcDbDxfFiler::toText(std::string_view value) const {
     } else {
         // ANSI_1252: the bytes as Latin-1, which agrees outside 0x80 to 0x9F.
         text.reserve(value.size());
-        for (const char c : value) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+        for (const char c : value)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(c));
     }
     // \U+XXXX escapes stand for characters the code page lacks.
     std::wstring out;
@@ -110,7 +113,8 @@ void AcDbDxfFiler::writeHandle(int code, AcDbHandle handle) {
     wchar_t buffer[20];
     handle.getIntoAsciiBuffer(buffer, 20);
     std::string text;
-    for (const wchar_t* p = buffer; *p; ++p) text += static_cast<char>(*p);
+    for (const wchar_t* p = buffer; *p; ++p)
+        text += static_cast<char>(*p);
     writeString(code, text);
 }
 

@@ -29,7 +29,8 @@ int64_t& NextSetName() {
 }
 
 std::wstring Upper(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towupper(c));
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towupper(c));
     return text;
 }
 
@@ -41,7 +42,8 @@ bool IsCancel(const std::wstring& word) {
 std::vector<std::wstring> Words(const std::wstring& line) {
     std::wistringstream in(line);
     std::vector<std::wstring> words;
-    for (std::wstring word; in >> word;) words.push_back(word);
+    for (std::wstring word; in >> word;)
+        words.push_back(word);
     return words;
 }
 
@@ -63,7 +65,8 @@ AcDbObjectId ByHandle(const std::wstring& word) {
     AcDbDatabase* db = acdbHostApplicationServices()->workingDatabase();
     if (db->getAcDbObjectId(id, false, handle) != Acad::eOk || id.isErased() || !id.stub()->object) return {};
     const AcDbEntity* entity = AcDbEntity::cast(id.stub()->object.get());
-    if (!entity || entity->blockId() != db->modelSpaceId() || entity->ownerId() != db->modelSpaceId()) return {};
+    if (!entity || entity->blockId() != db->modelSpaceId() || entity->ownerId() != db->modelSpaceId())
+        return {};
     return id;
 }
 
@@ -77,12 +80,17 @@ std::string DxfName(const AcDbEntity* entity) {
 bool WildMatch(const std::wstring& pattern, const std::wstring& text) {
     size_t p = 0, t = 0, star = std::wstring::npos, mark = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t])) ++p, ++t;
-        else if (p < pattern.size() && pattern[p] == L'*') star = p++, mark = t;
-        else if (star != std::wstring::npos) p = star + 1, t = ++mark;
-        else return false;
+        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == text[t]))
+            ++p, ++t;
+        else if (p < pattern.size() && pattern[p] == L'*')
+            star = p++, mark = t;
+        else if (star != std::wstring::npos)
+            p = star + 1, t = ++mark;
+        else
+            return false;
     }
-    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    while (p < pattern.size() && pattern[p] == L'*')
+        ++p;
     return p == pattern.size();
 }
 
@@ -109,7 +117,8 @@ bool PassesFilter(AcDbObjectId id, const resbuf* filter) {
     for (const resbuf* rb = filter; rb; rb = rb->rbnext) {
         if (rb->restype == 0) {
             const std::string name = DxfName(entity);
-            if (!MatchesList(rb->resval.rstring ? rb->resval.rstring : L"", std::wstring(name.begin(), name.end())))
+            if (!MatchesList(rb->resval.rstring ? rb->resval.rstring : L"",
+                             std::wstring(name.begin(), name.end())))
                 return false;
         } else if (rb->restype == 8) {
             ACHAR* layer = entity->layer();
@@ -164,8 +173,10 @@ int Interactive(const std::wstring& addPrompt, const std::wstring& removePrompt,
                 if (!PassesFilter(id, filter)) continue;
                 ++found;
                 auto at = std::find(chosen.begin(), chosen.end(), id);
-                if (removing && at != chosen.end()) chosen.erase(at);
-                else if (!removing && at == chosen.end()) chosen.push_back(id);
+                if (removing && at != chosen.end())
+                    chosen.erase(at);
+                else if (!removing && at == chosen.end())
+                    chosen.push_back(id);
             }
         }
         kvconsole::Write(L"\n" + std::to_wstring(found) + (removing ? L" removed, " : L" found, ") +
@@ -175,7 +186,8 @@ int Interactive(const std::wstring& addPrompt, const std::wstring& removePrompt,
 
 } // namespace
 
-int acedSSGet(const ACHAR* mode, const void* point1, const void*, const resbuf* filter, ads_name selectionSet) {
+int acedSSGet(const ACHAR* mode, const void* point1, const void*, const resbuf* filter,
+              ads_name selectionSet) {
     if (!selectionSet) return RTERROR;
     selectionSet[0] = selectionSet[1] = 0;
     if (!FilterIsSupported(filter)) {

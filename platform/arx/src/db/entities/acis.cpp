@@ -7,9 +7,12 @@
 ACRX_DEFINE_MEMBERS(AcDb3dSolid, AcDbEntity)
 ACRX_DEFINE_MEMBERS(AcDbBody, AcDbEntity)
 ACRX_DEFINE_MEMBERS(AcDbRegion, AcDbEntity)
-static const AcDbDxfKind solid3dKind("3DSOLID", AcDb3dSolid::desc(), [] { return static_cast<AcDbEntity*>(new AcDb3dSolid); });
-static const AcDbDxfKind bodyKind("BODY", AcDbBody::desc(), [] { return static_cast<AcDbEntity*>(new AcDbBody); });
-static const AcDbDxfKind regionKind("REGION", AcDbRegion::desc(), [] { return static_cast<AcDbEntity*>(new AcDbRegion); });
+static const AcDbDxfKind solid3dKind("3DSOLID", AcDb3dSolid::desc(),
+                                     [] { return static_cast<AcDbEntity*>(new AcDb3dSolid); });
+static const AcDbDxfKind bodyKind("BODY", AcDbBody::desc(),
+                                  [] { return static_cast<AcDbEntity*>(new AcDbBody); });
+static const AcDbDxfKind regionKind("REGION", AcDbRegion::desc(),
+                                    [] { return static_cast<AcDbEntity*>(new AcDbRegion); });
 
 // AutoCAD's cipher of SAT text in DXF: each character c becomes 159 - c for
 // 'A' to '^' (so '^' stands for 'A', followed by a space that is dropped),
@@ -17,9 +20,12 @@ static const AcDbDxfKind regionKind("REGION", AcDbRegion::desc(), [] { return st
 static void decodeLine(std::string_view in, std::string& out) {
     for (size_t i = 0; i < in.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(in[i]);
-        if (c == 0x20) out += ' ';
-        else if (c == 0x40) out += '_';
-        else if (c == 0x5F) out += '@';
+        if (c == 0x20)
+            out += ' ';
+        else if (c == 0x40)
+            out += '_';
+        else if (c == 0x5F)
+            out += '@';
         else if (c >= 0x41 && c <= 0x5E) {
             out += static_cast<char>(0x41 + (0x5E - c));
             if (c == 0x5E) ++i; // the space written after an encoded 'A'
@@ -32,9 +38,12 @@ static void decodeLine(std::string_view in, std::string& out) {
 static void encodeLine(std::string_view in, std::string& out) {
     for (const char ch : in) {
         const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == ' ') out += ' ';
-        else if (c == '_') out += '@';
-        else if (c == '@') out += '_';
+        if (c == ' ')
+            out += ' ';
+        else if (c == '_')
+            out += '@';
+        else if (c == '@')
+            out += '_';
         else if (c >= 0x41 && c <= 0x5E) {
             out += static_cast<char>(0x5E - (c - 0x41));
             if (c == 'A') out += ' ';
@@ -54,7 +63,8 @@ Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
     for (const AcDbDxfTag& tag : *filer) {
         if (tag.code == 100) inGeometry = tag.value == "AcDbModelerGeometry";
         if (!inGeometry) continue;
-        if (tag.code == 70) modelerVersion = static_cast<short>(AcDbDxfFiler::toInt(tag.value));
+        if (tag.code == 70)
+            modelerVersion = static_cast<short>(AcDbDxfFiler::toInt(tag.value));
         else if (tag.code == 1) {
             if (!first) sat += '\n';
             first = false;
@@ -86,23 +96,23 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     return Acad::eOk;
 }
 
-#define KV_ACIS_ENTITY(CLASS, MARKER)                                                                         \
-    CLASS::CLASS() = default;                                                                                 \
-    CLASS::~CLASS() = default;                                                                                \
-    Acad::ErrorStatus CLASS::setSatText(std::string sat) {                                                    \
-        if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;                            \
-        m_acis.sat = std::move(sat);                                                                          \
-        return Acad::eOk;                                                                                     \
-    }                                                                                                         \
-    Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                               \
-        AcDbEntity::dxfInFields(filer);                                                                       \
-        return m_acis.dxfIn(filer);                                                                           \
-    }                                                                                                         \
-    Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                        \
-        AcDbEntity::dxfOutFields(filer);                                                                      \
-        m_acis.dxfOut(filer);                                                                                 \
-        if (MARKER) filer->writeSubclass(MARKER);                                                             \
-        return Acad::eOk;                                                                                     \
+#define KV_ACIS_ENTITY(CLASS, MARKER)                                                                        \
+    CLASS::CLASS() = default;                                                                                \
+    CLASS::~CLASS() = default;                                                                               \
+    Acad::ErrorStatus CLASS::setSatText(std::string sat) {                                                   \
+        if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;                           \
+        m_acis.sat = std::move(sat);                                                                         \
+        return Acad::eOk;                                                                                    \
+    }                                                                                                        \
+    Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                              \
+        AcDbEntity::dxfInFields(filer);                                                                      \
+        return m_acis.dxfIn(filer);                                                                          \
+    }                                                                                                        \
+    Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                       \
+        AcDbEntity::dxfOutFields(filer);                                                                     \
+        m_acis.dxfOut(filer);                                                                                \
+        if (MARKER) filer->writeSubclass(MARKER);                                                            \
+        return Acad::eOk;                                                                                    \
     }
 
 KV_ACIS_ENTITY(AcDb3dSolid, "AcDb3dSolid")

@@ -13,8 +13,8 @@ AcDbFace::AcDbFace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint
         if (!visible[i]) m_invisible |= 1u << i;
 }
 
-AcDbFace::AcDbFace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, bool e0vis, bool e1vis,
-                   bool e2vis, bool e3vis)
+AcDbFace::AcDbFace(const AcGePoint3d& p0, const AcGePoint3d& p1, const AcGePoint3d& p2, bool e0vis,
+                   bool e1vis, bool e2vis, bool e3vis)
     : AcDbFace(p0, p1, p2, p2, e0vis, e1vis, e2vis, e3vis) {}
 
 Acad::ErrorStatus AcDbFace::getVertexAt(Adesk::UInt16 index, AcGePoint3d& point) const {
@@ -52,13 +52,15 @@ Acad::ErrorStatus AcDbFace::makeEdgeInvisibleAt(Adesk::UInt16 index) {
 
 Acad::ErrorStatus AcDbFace::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
-    for (AcGePoint3d& p : m_points) p.transformBy(xform);
+    for (AcGePoint3d& p : m_points)
+        p.transformBy(xform);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbFace::dxfInFields(AcDbDxfFiler* filer) {
     AcDbEntity::dxfInFields(filer);
-    acdbDxfReadPoints(filer, {{10, &m_points[0]}, {11, &m_points[1]}, {12, &m_points[2]}, {13, &m_points[3]}});
+    acdbDxfReadPoints(filer,
+                      {{10, &m_points[0]}, {11, &m_points[1]}, {12, &m_points[2]}, {13, &m_points[3]}});
     for (const AcDbDxfTag& tag : *filer)
         if (tag.code == 70) m_invisible = static_cast<Adesk::UInt16>(AcDbDxfFiler::toInt(tag.value) & 15);
     return Acad::eOk;
@@ -67,7 +69,8 @@ Acad::ErrorStatus AcDbFace::dxfInFields(AcDbDxfFiler* filer) {
 Acad::ErrorStatus AcDbFace::dxfOutFields(AcDbDxfFiler* filer) const {
     AcDbEntity::dxfOutFields(filer);
     filer->writeSubclass("AcDbFace");
-    for (int i = 0; i < 4; ++i) filer->writePoint(10 + i, m_points[i]);
+    for (int i = 0; i < 4; ++i)
+        filer->writePoint(10 + i, m_points[i]);
     if (m_invisible) filer->writeInt(70, m_invisible);
     return Acad::eOk;
 }

@@ -3,7 +3,8 @@
 
 ACRX_DEFINE_MEMBERS(AcDbPolyFaceMesh, AcDbEntity)
 ACRX_DEFINE_MEMBERS(AcDbFaceRecord, AcDbVertex)
-static const AcDbDxfKind polyfaceKind("POLYLINE", AcDbPolyFaceMesh::desc(), []() -> AcDbEntity* { return new AcDbPolyFaceMesh; }, 64);
+static const AcDbDxfKind polyfaceKind(
+    "POLYLINE", AcDbPolyFaceMesh::desc(), []() -> AcDbEntity* { return new AcDbPolyFaceMesh; }, 64);
 
 AcDbFaceRecord::AcDbFaceRecord(Adesk::Int16 v0, Adesk::Int16 v1, Adesk::Int16 v2, Adesk::Int16 v3)
     : m_vertices{v0, v1, v2, v3} {}
@@ -94,10 +95,13 @@ Acad::ErrorStatus AcDbPolyFaceMesh::appendFaceRecord(AcDbObjectId& id, AcDbFaceR
     return es;
 }
 
-AcDbObjectIterator* AcDbPolyFaceMesh::vertexIterator() const { return new AcDbObjectIterator(m_list.ids()); }
+AcDbObjectIterator* AcDbPolyFaceMesh::vertexIterator() const {
+    return new AcDbObjectIterator(m_list.ids());
+}
 
 void AcDbPolyFaceMesh::subObjectIds(AcDbObjectIdArray& ids) const {
-    for (const AcDbObjectId& id : m_list.ids()) ids.append(id);
+    for (const AcDbObjectId& id : m_list.ids())
+        ids.append(id);
 }
 
 Acad::ErrorStatus AcDbPolyFaceMesh::dxfInFields(AcDbDxfFiler* filer) {

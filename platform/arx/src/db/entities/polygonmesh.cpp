@@ -2,7 +2,8 @@
 #include "../dxfregistry.h"
 
 ACRX_DEFINE_MEMBERS(AcDbPolygonMesh, AcDbEntity)
-static const AcDbDxfKind meshKind("POLYLINE", AcDbPolygonMesh::desc(), []() -> AcDbEntity* { return new AcDbPolygonMesh; }, 16);
+static const AcDbDxfKind meshKind(
+    "POLYLINE", AcDbPolygonMesh::desc(), []() -> AcDbEntity* { return new AcDbPolygonMesh; }, 16);
 
 AcDbPolygonMesh::AcDbPolygonMesh() = default;
 AcDbPolygonMesh::~AcDbPolygonMesh() = default;
@@ -13,8 +14,10 @@ AcDbPolygonMesh::AcDbPolygonMesh(AcDb::PolyMeshType type, Adesk::Int16 mSize, Ad
     for (int i = 0; i < vertices.length(); ++i) {
         auto* vertex = new AcDbPolygonMeshVertex(vertices[i]);
         AcDbObjectId id;
-        if (m_list.append(this, vertex, id) == Acad::eOk) vertex->close();
-        else delete vertex;
+        if (m_list.append(this, vertex, id) == Acad::eOk)
+            vertex->close();
+        else
+            delete vertex;
     }
 }
 
@@ -67,10 +70,13 @@ Acad::ErrorStatus AcDbPolygonMesh::appendVertex(AcDbObjectId& id, AcDbPolygonMes
     return m_list.append(this, vertex, id);
 }
 
-AcDbObjectIterator* AcDbPolygonMesh::vertexIterator() const { return new AcDbObjectIterator(m_list.ids()); }
+AcDbObjectIterator* AcDbPolygonMesh::vertexIterator() const {
+    return new AcDbObjectIterator(m_list.ids());
+}
 
 void AcDbPolygonMesh::subObjectIds(AcDbObjectIdArray& ids) const {
-    for (const AcDbObjectId& id : m_list.ids()) ids.append(id);
+    for (const AcDbObjectId& id : m_list.ids())
+        ids.append(id);
 }
 
 Acad::ErrorStatus AcDbPolygonMesh::dxfInFields(AcDbDxfFiler* filer) {
@@ -82,10 +88,17 @@ Acad::ErrorStatus AcDbPolygonMesh::dxfInFields(AcDbDxfFiler* filer) {
             m_mClosed = value & 1;
             m_nClosed = value & 32;
             break;
-        case 71: m_m = static_cast<Adesk::Int16>(value); break;
-        case 72: m_n = static_cast<Adesk::Int16>(value); break;
-        case 75: m_type = static_cast<AcDb::PolyMeshType>(value); break;
-        default: break;
+        case 71:
+            m_m = static_cast<Adesk::Int16>(value);
+            break;
+        case 72:
+            m_n = static_cast<Adesk::Int16>(value);
+            break;
+        case 75:
+            m_type = static_cast<AcDb::PolyMeshType>(value);
+            break;
+        default:
+            break;
         }
     }
     return Acad::eOk;

@@ -2,7 +2,8 @@
 #include "../dxfregistry.h"
 
 ACRX_DEFINE_MEMBERS(AcDb3dPolyline, AcDbEntity)
-static const AcDbDxfKind polyline3dKind("POLYLINE", AcDb3dPolyline::desc(), []() -> AcDbEntity* { return new AcDb3dPolyline; }, 8);
+static const AcDbDxfKind polyline3dKind(
+    "POLYLINE", AcDb3dPolyline::desc(), []() -> AcDbEntity* { return new AcDb3dPolyline; }, 8);
 
 AcDb3dPolyline::AcDb3dPolyline() = default;
 AcDb3dPolyline::~AcDb3dPolyline() = default;
@@ -12,8 +13,10 @@ AcDb3dPolyline::AcDb3dPolyline(AcDb::Poly3dType type, const AcGePoint3dArray& ve
     for (int i = 0; i < vertices.length(); ++i) {
         auto* vertex = new AcDb3dPolylineVertex(vertices[i]);
         AcDbObjectId id;
-        if (m_list.append(this, vertex, id) == Acad::eOk) vertex->close();
-        else delete vertex;
+        if (m_list.append(this, vertex, id) == Acad::eOk)
+            vertex->close();
+        else
+            delete vertex;
     }
 }
 
@@ -40,10 +43,13 @@ Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineV
     return m_list.append(this, vertex, id);
 }
 
-AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const { return new AcDbObjectIterator(m_list.ids()); }
+AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const {
+    return new AcDbObjectIterator(m_list.ids());
+}
 
 void AcDb3dPolyline::subObjectIds(AcDbObjectIdArray& ids) const {
-    for (const AcDbObjectId& id : m_list.ids()) ids.append(id);
+    for (const AcDbObjectId& id : m_list.ids())
+        ids.append(id);
 }
 
 Acad::ErrorStatus AcDb3dPolyline::dxfInFields(AcDbDxfFiler* filer) {
@@ -52,7 +58,9 @@ Acad::ErrorStatus AcDb3dPolyline::dxfInFields(AcDbDxfFiler* filer) {
         if (tag.code == 70) m_closed = AcDbDxfFiler::toInt(tag.value) & 1;
         if (tag.code == 75) {
             const long type = AcDbDxfFiler::toInt(tag.value);
-            m_type = type == 5 ? AcDb::k3dQuadSplinePoly : type == 6 ? AcDb::k3dCubicSplinePoly : AcDb::k3dSimplePoly;
+            m_type = type == 5   ? AcDb::k3dQuadSplinePoly
+                     : type == 6 ? AcDb::k3dCubicSplinePoly
+                                 : AcDb::k3dSimplePoly;
         }
     }
     return Acad::eOk;

@@ -2,13 +2,14 @@
 #include "../dxfregistry.h"
 
 ACRX_DEFINE_MEMBERS(AcDbSubDMesh, AcDbEntity)
-static const AcDbDxfKind subdKind("MESH", AcDbSubDMesh::desc(), [] { return static_cast<AcDbEntity*>(new AcDbSubDMesh); });
+static const AcDbDxfKind subdKind("MESH", AcDbSubDMesh::desc(),
+                                  [] { return static_cast<AcDbEntity*>(new AcDbSubDMesh); });
 
 AcDbSubDMesh::AcDbSubDMesh() = default;
 AcDbSubDMesh::~AcDbSubDMesh() = default;
 
-Acad::ErrorStatus AcDbSubDMesh::setSubDMesh(const AcGePoint3dArray& vertices, const AcArray<Adesk::Int32>& faces,
-                                            int level) {
+Acad::ErrorStatus AcDbSubDMesh::setSubDMesh(const AcGePoint3dArray& vertices,
+                                            const AcArray<Adesk::Int32>& faces, int level) {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
     for (int i = 0; i < faces.length();) {
         const int count = faces[i];
@@ -38,7 +39,8 @@ Acad::ErrorStatus AcDbSubDMesh::numOfVertices(int& count) const {
 }
 Acad::ErrorStatus AcDbSubDMesh::numOfFaces(int& count) const {
     count = 0;
-    for (int i = 0; i < m_faces.length(); i += m_faces[i] + 1) ++count;
+    for (int i = 0; i < m_faces.length(); i += m_faces[i] + 1)
+        ++count;
     return Acad::eOk;
 }
 Acad::ErrorStatus AcDbSubDMesh::subdLevel(int& level) const {
@@ -86,9 +88,11 @@ Acad::ErrorStatus AcDbSubDMesh::dxfOutFields(AcDbDxfFiler* filer) const {
     filer->writeInt(72, 0);
     filer->writeInt(91, m_level);
     filer->writeInt(92, m_vertices.length());
-    for (int i = 0; i < m_vertices.length(); ++i) filer->writePoint(10, m_vertices[i]);
+    for (int i = 0; i < m_vertices.length(); ++i)
+        filer->writePoint(10, m_vertices[i]);
     filer->writeInt(93, m_faces.length());
-    for (int i = 0; i < m_faces.length(); ++i) filer->writeInt(90, m_faces[i]);
+    for (int i = 0; i < m_faces.length(); ++i)
+        filer->writeInt(90, m_faces[i]);
     filer->writeInt(94, 0);
     filer->writeInt(95, 0);
     filer->writeInt(90, 0);

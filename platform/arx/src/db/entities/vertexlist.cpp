@@ -31,7 +31,8 @@ Acad::ErrorStatus AcDbSubObjectList::append(AcDbObject* owner, AcDbObject* objec
 }
 
 void AcDbSubObjectList::joinDatabase(AcDbDatabase* database, AcDbObjectId owner) {
-    for (auto& stub : m_kept) database->impl().adoptStub(std::move(stub));
+    for (auto& stub : m_kept)
+        database->impl().adoptStub(std::move(stub));
     m_kept.clear();
     // The owner's id is known only now.
     for (const AcDbObjectId& id : m_ids)
@@ -39,14 +40,20 @@ void AcDbSubObjectList::joinDatabase(AcDbDatabase* database, AcDbObjectId owner)
 }
 
 AcDbObjectIterator::AcDbObjectIterator(std::vector<AcDbObjectId> ids) : m_ids(std::move(ids)) {}
-bool AcDbObjectIterator::done() const { return m_index < 0 || m_index >= static_cast<long>(m_ids.size()); }
-void AcDbObjectIterator::start(bool atEnd) { m_index = atEnd ? static_cast<long>(m_ids.size()) - 1 : 0; }
+bool AcDbObjectIterator::done() const {
+    return m_index < 0 || m_index >= static_cast<long>(m_ids.size());
+}
+void AcDbObjectIterator::start(bool atEnd) {
+    m_index = atEnd ? static_cast<long>(m_ids.size()) - 1 : 0;
+}
 void AcDbObjectIterator::step(bool backwards, bool skipDeleted) {
     do {
         m_index += backwards ? -1 : 1;
     } while (skipDeleted && !done() && m_ids[m_index].isErased());
 }
-AcDbObjectId AcDbObjectIterator::objectId() const { return done() ? AcDbObjectId() : m_ids[m_index]; }
+AcDbObjectId AcDbObjectIterator::objectId() const {
+    return done() ? AcDbObjectId() : m_ids[m_index];
+}
 AcDbEntity* AcDbObjectIterator::entity() {
     if (done()) return nullptr;
     AcDbStub* stub = m_ids[m_index].stub();
