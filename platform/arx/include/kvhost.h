@@ -58,6 +58,8 @@ ACAD_API std::vector<std::wstring> MenuBar();
 ACAD_API bool IsMenuGroupLoaded(const std::wstring& group);
 // Full paths of the loaded application modules, in load order.
 ACAD_API std::vector<std::wstring> LoadedModules();
+// How many reactors the document manager tells; -1 when it is shut down.
+ACAD_API int DocumentReactorCount();
 // How often modules initialised the host's interface library.
 ACAD_API int InterfaceLibraryInitCount();
 

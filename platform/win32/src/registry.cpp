@@ -133,7 +133,9 @@ Hive LoadHive(const std::string& path) {
     Section* current = nullptr;
     std::string pending;
     while (std::getline(in, line)) {
-        line = Trimmed(line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Continuation lines keep their indentation.
+        if (pending.empty()) line = Trimmed(line);
         // A value continued on the next line (long hex values) is one unreadable value.
         if (!pending.empty()) {
             pending += "\n" + line;

@@ -57,33 +57,33 @@ int UnknownCommand(const std::wstring& name) {
     return RTERROR;
 }
 
-// A leading '_' asks for the global (English) name, '.' for the host's own
-// command, and "'" marks a transparent use; all are accepted here.
-std::wstring StripPrefixes(const std::wstring& name, bool& global, bool& builtInOnly) {
-    size_t i = 0;
-    global = builtInOnly = false;
-    while (i < name.size() && (name[i] == L'_' || name[i] == L'.' || name[i] == L'\'')) {
-        if (name[i] == L'_') global = true;
-        if (name[i] == L'.') builtInOnly = true;
-        ++i;
-    }
-    return name.substr(i);
-}
-
+// A leading '_' asks for a global (English) name, '.' for the host's own
+// command, and "'" marks a transparent use. Applications may register global
+// names that themselves begin with '_', so the underscore is tried both kept
+// and dropped.
 int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) {
-    bool global = false;
+    size_t i = 0;
     bool builtInOnly = false;
-    const std::wstring name = StripPrefixes(typed, global, builtInOnly);
-    if (name.empty()) return UnknownCommand(typed);
-    if (const kvhost::HostCommand* command = FindHostCommand(name)) {
+    while (i < typed.size() && (typed[i] == L'.' || typed[i] == L'\'')) builtInOnly |= typed[i++] == L'.';
+    const std::wstring name = typed.substr(i);
+    size_t underscores = 0;
+    while (underscores < name.size() && name[underscores] == L'_') ++underscores;
+    const std::wstring bare = name.substr(underscores);
+    if (bare.empty()) return UnknownCommand(typed);
+    if (const kvhost::HostCommand* command = FindHostCommand(bare)) {
         const int rc = (*command)(input);
         if (rc == RTCAN) acutPrintf(L"*Cancel*\n");
         return rc;
     }
     AcEdCommandStack* stack = builtInOnly ? nullptr : acedRegCmds;
     AcEdCommand* command = nullptr;
-    if (stack) command = global ? stack->lookupGlobalCmd(name.c_str()) : stack->lookupLocalCmd(name.c_str());
-    if (stack && !command && !global) command = stack->lookupGlobalCmd(name.c_str());
+    if (stack && underscores > 0) {
+        command = stack->lookupGlobalCmd(name.c_str());
+        if (!command) command = stack->lookupGlobalCmd(bare.c_str());
+    } else if (stack) {
+        command = stack->lookupLocalCmd(name.c_str());
+        if (!command) command = stack->lookupGlobalCmd(name.c_str());
+    }
     if (!command) return UnknownCommand(typed);
     command->functionAddr()();
     return RTNORM;

@@ -34,11 +34,11 @@ bool Matches(const std::wstring& keyword, const std::wstring& answer) {
     const std::wstring upperAnswer = Upper(answer);
     if (upperAnswer.empty() || upperAnswer.size() > upperKeyword.size()) return false;
     if (upperKeyword.compare(0, upperAnswer.size(), upperAnswer) != 0) {
-        // The abbreviation alone, when its capitals are not a prefix ("eXit" -> "X").
+        // The abbreviation alone, where its capitals are not a prefix ("eXit" -> "X").
         std::wstring capitals;
         for (wchar_t c : keyword)
             if (iswupper(static_cast<wint_t>(c)) || iswdigit(static_cast<wint_t>(c))) capitals.push_back(c);
-        return capitals == upperAnswer && keyword.find(capitals) == std::wstring::npos;
+        return capitals == upperAnswer;
     }
     // A prefix must hold at least the leading capitals of the keyword.
     size_t leadingCapitals = 0;
