@@ -10,6 +10,11 @@ assimp-utils fp-utils libchm-bin nodejs npm"
 
 missing=""
 for package in $PACKAGES; do
+    # Node.js builds from other sources (NodeSource) bring npm inside the
+    # nodejs package and conflict with Debian's npm package.
+    if [ "$package" = npm ] && command -v npm >/dev/null 2>&1; then
+        continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $package"
     fi
