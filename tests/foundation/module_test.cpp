@@ -1,6 +1,7 @@
 // The plug-in module as the host loads it: Kelvane.arx from the build.
 #include <dlfcn.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "accmd.h"
@@ -108,4 +109,39 @@ TEST_F(ModuleTest, AModuleThatCannotLoadIsReportedWithTheReason) {
     EXPECT_FALSE(acrxDynamicLinker->loadModule(L"libz.so.1", false));
     EXPECT_NE(std::wstring::npos, console.shown.find(L"not an ObjectARX application"));
     EXPECT_TRUE(kvhost::LoadedModules().empty());
+}
+
+TEST_F(ModuleTest, ModuleCarriesItsStringAndVersionResources) {
+    const HMODULE handle = LoadLibraryW(module.c_str());
+    ASSERT_NE(nullptr, handle);
+    wchar_t text[32];
+    EXPECT_EQ(7, LoadStringW(handle, 100, text, 32));
+    EXPECT_STREQ(L"Kelvane", text);
+    EXPECT_EQ(3, LoadStringW(handle, 100, text, 4));
+    EXPECT_STREQ(L"Kel", text);
+    EXPECT_EQ(0, LoadStringW(handle, 101, text, 32));
+    EXPECT_TRUE(FreeLibrary(handle));
+
+    const DWORD size = GetFileVersionInfoSizeW(module.c_str(), nullptr);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(module.c_str(), 0, size, block.data()));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(0xFEEF04BDu, fixed->dwSignature);
+    EXPECT_EQ((1u << 16) | 0u, fixed->dwFileVersionMS);
+    EXPECT_EQ((5u << 16) | 0u, fixed->dwFileVersionLS);
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
+    // US English, Unicode.
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\040904b0\\ProductVersion", &value, &length));
+    EXPECT_STREQ(L"1.0.5.0", static_cast<const wchar_t*>(value));
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &value, &length));
+    ASSERT_EQ(4u, length);
+    WORD translation[2];
+    std::memcpy(translation, value, 4);
+    EXPECT_EQ(0x409, translation[0]);
+    EXPECT_EQ(1200, translation[1]);
 }
