@@ -11,10 +11,14 @@
 namespace {
 
 int calls = 0;
-void CountCall() { ++calls; }
+void CountCall() {
+    ++calls;
+}
 void OtherCall() {}
 
-std::wstring Wide(const std::filesystem::path& path) { return kvwin32::FromUtf8(path.string()); }
+std::wstring Wide(const std::filesystem::path& path) {
+    return kvwin32::FromUtf8(path.string());
+}
 
 } // namespace
 
@@ -61,9 +65,9 @@ TEST_F(HostTest, SystemVariablesKeepTheirKindAndRange) {
         int expected;
     };
     const Case cases[] = {
-        {L"FACETRES", RTREAL, 10.0, RTNORM},   {L"FACETRES", RTREAL, 0.01, RTNORM},
-        {L"FACETRES", RTREAL, 10.5, RTREJ},    {L"FACETRES", RTREAL, 0.001, RTREJ},
-        {L"FACETRES", RTSHORT, 3, RTNORM},     {L"CMDECHO", RTSHORT, 2, RTREJ},
+        {L"FACETRES", RTREAL, 10.0, RTNORM}, {L"FACETRES", RTREAL, 0.01, RTNORM},
+        {L"FACETRES", RTREAL, 10.5, RTREJ},  {L"FACETRES", RTREAL, 0.001, RTREJ},
+        {L"FACETRES", RTSHORT, 3, RTNORM},   {L"CMDECHO", RTSHORT, 2, RTREJ},
         {L"NOSUCHVAR", RTREAL, 1.0, RTREJ},
     };
     for (const Case& c : cases) {
@@ -81,9 +85,9 @@ TEST_F(HostTest, SystemVariablesKeepTheirKindAndRange) {
     resbuf text{};
     text.restype = RTSTR;
     text.resval.rstring = const_cast<ACHAR*>(L"E.0");
-    EXPECT_EQ(RTREJ, acedSetVar(L"_VERNUM", &text));  // read-only for programs
+    EXPECT_EQ(RTREJ, acedSetVar(L"_VERNUM", &text)); // read-only for programs
     std::wstring error;
-    EXPECT_TRUE(kvhost::SetSysVarFromText(L"_vernum", L"E.0", error));  // but not for the host's start-up
+    EXPECT_TRUE(kvhost::SetSysVarFromText(L"_vernum", L"E.0", error)); // but not for the host's start-up
     EXPECT_FALSE(kvhost::SetSysVarFromText(L"FACETRES", L"20", error));
     EXPECT_EQ(L"Value must be between 0.01 and 10.", error);
     EXPECT_FALSE(kvhost::SetSysVarFromText(L"FACETRES", L"half", error));
@@ -106,12 +110,13 @@ TEST_F(HostTest, EachSessionStartsFromTheDefaults) {
 
 TEST_F(HostTest, MenuLoadReadsTheGroupAndReportsBadFiles) {
     const std::filesystem::path menu = folder() / "Test Menu.mnu";
-    std::ofstream(menu) << "// comment\n***MENUGROUP=Sample\n***POP3\n**SAMPLE\nID_T [&Sample]\nID_A [&Act]^C^C_ACT\n"
-                           "***TOOLBARS\nanything at all\n";
+    std::ofstream(menu)
+        << "// comment\n***MENUGROUP=Sample\n***POP3\n**SAMPLE\nID_T [&Sample]\nID_A [&Act]^C^C_ACT\n"
+           "***TOOLBARS\nanything at all\n";
     EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"_menuload", RTSTR, Wide(menu).c_str(), RTNONE));
     EXPECT_TRUE(kvhost::IsMenuGroupLoaded(L"SAMPLE"));
     EXPECT_EQ(RTNORM, acedMenuCmd(L"P10=+Sample.pop3"));
-    EXPECT_EQ(RTNORM, acedMenuCmd(L"P1=+sample.SAMPLE"));  // by alias; it moves rather than doubles
+    EXPECT_EQ(RTNORM, acedMenuCmd(L"P1=+sample.SAMPLE")); // by alias; it moves rather than doubles
     EXPECT_EQ(std::vector<std::wstring>{L"Sample.POP3"}, kvhost::MenuBar());
     EXPECT_EQ(RTERROR, acedMenuCmd(L"P2=+Sample.pop9"));
     EXPECT_EQ(RTERROR, acedMenuCmd(L"garbage"));
@@ -125,8 +130,9 @@ TEST_F(HostTest, MenuLoadReadsTheGroupAndReportsBadFiles) {
     std::ofstream(bad) << "***MENUGROUP=Bad\n***POP1\nID_X no brackets here\n";
     console.shown.clear();
     EXPECT_EQ(RTERROR, acedCommand(RTSTR, L"_menuload", RTSTR, Wide(bad).c_str(), RTNONE));
-    EXPECT_NE(std::wstring::npos,
-              console.shown.find(Wide(bad) + L", line 3: expected a menu item with its label in [brackets]."));
+    EXPECT_NE(
+        std::wstring::npos,
+        console.shown.find(Wide(bad) + L", line 3: expected a menu item with its label in [brackets]."));
     EXPECT_FALSE(kvhost::IsMenuGroupLoaded(L"Bad"));
 }
 
@@ -151,7 +157,8 @@ TEST_F(HostTest, HostCommandsCanBeAdded) {
         return RTNORM;
     });
     console.answers = {L"typed"};
-    EXPECT_EQ(RTNORM, acedCommand(RTSTR, L"_echo2", RTSTR, L"given", RTNONE));  // the rest from the command line
+    EXPECT_EQ(RTNORM,
+              acedCommand(RTSTR, L"_echo2", RTSTR, L"given", RTNONE)); // the rest from the command line
     EXPECT_EQ((std::vector<std::wstring>{L"given", L"typed"}), received);
     console.answers = {L"^C"};
     EXPECT_EQ(RTCAN, kvhost::RunCommandLine(L"ECHO2"));
@@ -204,7 +211,7 @@ TEST_F(HostTest, DocumentManagerTellsReactorsAndRestoresResourceHandles) {
     EXPECT_EQ(module, AfxGetResourceHandle());
     manager->popResourceHandle();
     EXPECT_EQ(before, AfxGetResourceHandle());
-    kvhost::StartSession();  // closes the drawing, opens a new one
+    kvhost::StartSession(); // closes the drawing, opens a new one
     EXPECT_EQ(1, watcher.destroyed);
     manager->removeReactor(&watcher);
     kvhost::CloseDocumentManager();

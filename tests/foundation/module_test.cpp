@@ -32,7 +32,7 @@ bool Mapped(const std::string& path) {
 } // namespace
 
 class ModuleTest : public HostTest {
-protected:
+  protected:
     const std::wstring module = kvwin32::FromUtf8(KV_MODULE_PATH);
 };
 
@@ -42,7 +42,7 @@ TEST_F(ModuleTest, LoadRegistersCommandsAndMenuUnloadRemovesCommandsOnly) {
     EXPECT_EQ(12, KnownNames());
     EXPECT_EQ(std::vector<std::wstring>{L"Kelvane.POP1"}, kvhost::MenuBar());
     EXPECT_EQ(initsBefore + 1, kvhost::InterfaceLibraryInitCount());
-    EXPECT_FALSE(acrxDynamicLinker->isApplicationLocked(L"Kelvane.arx"));  // the application unlocked itself
+    EXPECT_FALSE(acrxDynamicLinker->isApplicationLocked(L"Kelvane.arx")); // the application unlocked itself
     EXPECT_EQ(2, kvhost::DocumentReactorCount() + 1);
 
     ASSERT_TRUE(acrxDynamicLinker->unloadModule(L"Kelvane.arx", false));
@@ -75,7 +75,8 @@ TEST_F(ModuleTest, MenuFileIsFoundBesideTheModuleInAFolderWithBlanks) {
     const std::filesystem::path original(KV_MODULE_PATH);
     std::filesystem::copy_file(original, blanks / "Kelvane.arx");
     std::filesystem::copy_file(original.parent_path() / "Kelvane.mnu", blanks / "Kelvane.mnu");
-    ASSERT_TRUE(acrxDynamicLinker->loadModule(kvwin32::FromUtf8((blanks / "Kelvane.arx").string()).c_str(), false));
+    ASSERT_TRUE(
+        acrxDynamicLinker->loadModule(kvwin32::FromUtf8((blanks / "Kelvane.arx").string()).c_str(), false));
     EXPECT_TRUE(kvhost::IsMenuGroupLoaded(L"Kelvane"));
     EXPECT_EQ(std::vector<std::wstring>{L"Kelvane.POP1"}, kvhost::MenuBar());
     EXPECT_EQ(std::wstring::npos, console.shown.find(L"Unable"));
@@ -85,7 +86,8 @@ TEST_F(ModuleTest, WithoutItsMenuFileTheModuleStillLoads) {
     const std::filesystem::path alone = folder() / "alone";
     std::filesystem::create_directories(alone);
     std::filesystem::copy_file(KV_MODULE_PATH, alone / "Kelvane.arx");
-    ASSERT_TRUE(acrxDynamicLinker->loadModule(kvwin32::FromUtf8((alone / "Kelvane.arx").string()).c_str(), false));
+    ASSERT_TRUE(
+        acrxDynamicLinker->loadModule(kvwin32::FromUtf8((alone / "Kelvane.arx").string()).c_str(), false));
     EXPECT_EQ(12, KnownNames());
     EXPECT_TRUE(kvhost::MenuBar().empty());
     EXPECT_NE(std::wstring::npos, console.shown.find(L"Unable to open menu file"));
@@ -102,7 +104,8 @@ TEST_F(ModuleTest, AModuleThatCannotLoadIsReportedWithTheReason) {
     const std::filesystem::path fake = folder() / "Broken.arx";
     std::ofstream(fake) << std::string(4096, 'x');
     EXPECT_FALSE(acrxDynamicLinker->loadModule(kvwin32::FromUtf8(fake.string()).c_str(), false));
-    EXPECT_NE(std::wstring::npos, console.shown.find(L"Unable to load " + kvwin32::FromUtf8(fake.string()) + L": "));
+    EXPECT_NE(std::wstring::npos,
+              console.shown.find(L"Unable to load " + kvwin32::FromUtf8(fake.string()) + L": "));
     EXPECT_NE(std::wstring::npos, console.shown.find(L"Broken.arx: invalid ELF header\n"));
     console.shown.clear();
     // A shared library that is no application is unloaded again.

@@ -39,7 +39,8 @@ TEST(WideFormat, FollowsThePlatformsRules) {
         return s;
     };
     const Case cases[] = {
-        {L"Kelvane for AutoCAD 2010 version 1.0", f(L"%s %s version %d.%d", L"Kelvane for", L"AutoCAD 2010", 1, 0)},
+        {L"Kelvane for AutoCAD 2010 version 1.0",
+         f(L"%s %s version %d.%d", L"Kelvane for", L"AutoCAD 2010", 1, 0)},
         {L"narrow|wide|wide", f(L"%S|%ls|%ws", "narrow", L"wide", L"wide")},
         {L"narrow é", f(L"%hs", "narrow \xC3\xA9")},
         {L"Z|Z|y", f(L"%c|%lc|%hc", L'Z', L'Z', 'y')},
@@ -49,7 +50,8 @@ TEST(WideFormat, FollowsThePlatformsRules) {
         {L"(null)", f(L"%s", static_cast<const wchar_t*>(nullptr))},
         {L"[   7]", f(L"[%*d]", 4, 7)},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, c.actual.str());
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.actual.str());
 }
 
 TEST(WideFormat, BufferFunctionsReportWhatDidNotFit) {
@@ -60,7 +62,7 @@ TEST(WideFormat, BufferFunctionsReportWhatDidNotFit) {
     EXPECT_EQ(0, std::wmemcmp(buffer, L"hel", 3));
     EXPECT_EQ(-1, swprintf_s(buffer, 5, L"%s", L"hello"));
     EXPECT_STREQ(L"", buffer);
-    EXPECT_EQ(-1, swprintf_s(buffer, 8, L"%n", nullptr));  // refused, as on the platform
+    EXPECT_EQ(-1, swprintf_s(buffer, 8, L"%n", nullptr)); // refused, as on the platform
 }
 
 TEST(CStringBasics, EditsAndSearches) {
@@ -126,7 +128,8 @@ TEST(SplitPath, AcceptsBothSeparators) {
         const wchar_t* ext;
     };
     const Case cases[] = {
-        {L"C:\\Program Files\\Kelvane\\Kelvane.arx", L"C:", L"\\Program Files\\Kelvane\\", L"Kelvane", L".arx"},
+        {L"C:\\Program Files\\Kelvane\\Kelvane.arx", L"C:", L"\\Program Files\\Kelvane\\", L"Kelvane",
+         L".arx"},
         {L"/opt/with blanks/Kelvane.arx", L"", L"/opt/with blanks/", L"Kelvane", L".arx"},
         {L"mixed\\dir/file.tar.gz", L"", L"mixed\\dir/", L"file.tar", L".gz"},
         {L"noext", L"", L"", L"noext", L""},
@@ -142,7 +145,7 @@ TEST(SplitPath, AcceptsBothSeparators) {
         EXPECT_STREQ(c.ext, ext) << c.path;
     }
     wchar_t name[_MAX_FNAME];
-    _wsplitpath(L"x/y", nullptr, nullptr, name, nullptr);  // null outputs are skipped
+    _wsplitpath(L"x/y", nullptr, nullptr, name, nullptr); // null outputs are skipped
     EXPECT_STREQ(L"y", name);
 }
 
@@ -179,27 +182,30 @@ TEST_F(HostTest, TempNamesAreUniqueAndRemovable) {
 }
 
 TEST_F(HostTest, FindFilesMatchesWildcardsWithoutCase) {
-    for (const char* name : {"plan1.dxf", "PLAN2.DXF", "plan.dwg", "other.txt"}) WriteFile(folder() / name, "x");
+    for (const char* name : {"plan1.dxf", "PLAN2.DXF", "plan.dwg", "other.txt"})
+        WriteFile(folder() / name, "x");
     const std::wstring pattern = kvwin32::FromUtf8(folder().string()) + L"\\plan?.dxf";
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW(pattern.c_str(), &data);
     ASSERT_NE(INVALID_HANDLE_VALUE, find);
     std::set<std::wstring> found{data.cFileName};
-    while (FindNextFileW(find, &data)) found.insert(data.cFileName);
+    while (FindNextFileW(find, &data))
+        found.insert(data.cFileName);
     EXPECT_EQ(static_cast<DWORD>(ERROR_NO_MORE_FILES), GetLastError());
     EXPECT_TRUE(FindClose(find));
     EXPECT_EQ((std::set<std::wstring>{L"plan1.dxf", L"PLAN2.DXF"}), found);
-    EXPECT_EQ(INVALID_HANDLE_VALUE, FindFirstFileW((kvwin32::FromUtf8(folder().string()) + L"/*.iges").c_str(), &data));
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              FindFirstFileW((kvwin32::FromUtf8(folder().string()) + L"/*.iges").c_str(), &data));
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
 TEST_F(HostTest, ShellExecuteReportsMissingFilesAndOpeners) {
-    EXPECT_EQ(SE_ERR_FNF, reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/no/such/Kelvane.chm", L"",
-                                                                    nullptr, SW_SHOW)));
+    EXPECT_EQ(SE_ERR_FNF, reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/no/such/Kelvane.chm",
+                                                                   L"", nullptr, SW_SHOW)));
     const std::filesystem::path help = folder() / "Kelvane.chm";
     WriteFile(help, "x");
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", folder().c_str(), 1);  // no opener on this path
+    setenv("PATH", folder().c_str(), 1); // no opener on this path
     const intptr_t result = reinterpret_cast<intptr_t>(
         ShellExecuteW(nullptr, L"open", kvwin32::FromUtf8(help.string()).c_str(), L"", nullptr, SW_SHOW));
     setenv("PATH", oldPath.c_str(), 1);
@@ -216,8 +222,8 @@ TEST_F(HostTest, MessageBoxShowsCaptionAndTextAndOnlyAsksWhenItMust) {
 }
 
 TEST_F(HostTest, RegistryFileIsRegedit4AndKeepsWhatItDoesNotKnow) {
-    WriteFile(registryFile,
-              "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Blob\"=hex:01,02,\\\r\n  03\r\n; note\r\n");
+    WriteFile(registryFile, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Blob\"=hex:01,02,"
+                            "\\\r\n  03\r\n; note\r\n");
     TVKRegistry registry;
     ASSERT_EQ(1, registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1));
     EXPECT_EQ(1, registry.WriteInt(L"Result", 10));
@@ -229,12 +235,13 @@ TEST_F(HostTest, RegistryFileIsRegedit4AndKeepsWhatItDoesNotKnow) {
               "\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
               "\"Result\"=dword:0000000a\r\n\"Facetres\"=\"0.5\"\r\n\"Limit\"=dword:ffffffff\r\n",
               text);
-    EXPECT_EQ(10, registry.ReadInt(L"result", 2));  // names ignore case, as on the platform
+    EXPECT_EQ(10, registry.ReadInt(L"result", 2)); // names ignore case, as on the platform
     EXPECT_EQ(-1, registry.ReadInt(L"Limit", 0));
     EXPECT_DOUBLE_EQ(0.5, registry.ReadFloat(L"Facetres", 9));
     // No temporary file is left beside it.
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder())) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        files += entry.is_regular_file();
     EXPECT_EQ(1, files);
 }
 

@@ -15,12 +15,14 @@ void SetVernum(const wchar_t* value) {
 
 // The host's own variable table cannot lose _VERNUM, so an unreadable one is
 // a variable of another kind under that name.
-void MakeVernumUnreadable() { kvhost::RegisterSysVar(L"_VERNUM", RTREAL, true, L"18"); }
+void MakeVernumUnreadable() {
+    kvhost::RegisterSysVar(L"_VERNUM", RTREAL, true, L"18");
+}
 
 } // namespace
 
 class ShellTest : public HostTest {
-protected:
+  protected:
     void TearDown() override {
         kvhost::RegisterSysVar(L"_VERNUM", RTSTR, true, L"D.215.0.0");
         HostTest::TearDown();
@@ -110,13 +112,14 @@ TEST_F(ShellTest, EntryPointHandsOnlyKnownMessagesToTheApplication) {
 }
 
 TEST_F(ShellTest, LoadMessageSucceedsEvenWhenEveryCommandIsTaken) {
-    for (const wchar_t* name : {L"KVUnion", L"KVSubtract", L"KVIntersect", L"KVHelp", L"KVAbout", L"KVOptions"})
-        ASSERT_EQ(Acad::eOk, acedRegCmds->addCommand(L"OTHER_APP", (std::wstring(L"_") + name).c_str(), name, 0,
-                                                     [] {}));
+    for (const wchar_t* name :
+         {L"KVUnion", L"KVSubtract", L"KVIntersect", L"KVHelp", L"KVAbout", L"KVOptions"})
+        ASSERT_EQ(Acad::eOk,
+                  acedRegCmds->addCommand(L"OTHER_APP", (std::wstring(L"_") + name).c_str(), name, 0, [] {}));
     EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kInitAppMsg, nullptr));
     EXPECT_EQ(std::wstring(L"OTHER_APP"), acedRegCmds->lookupLocalCmd(L"KVAbout")->groupName());
     EXPECT_EQ(AcRx::kRetOK, acrxEntryPoint(AcRx::kUnloadAppMsg, nullptr));
-    EXPECT_NE(nullptr, acedRegCmds->lookupLocalCmd(L"KVAbout"));  // removal is by group and global name
+    EXPECT_NE(nullptr, acedRegCmds->lookupLocalCmd(L"KVAbout")); // removal is by group and global name
 }
 
 TEST_F(ShellTest, DllMainAttachesTheExtensionModuleOnce) {
@@ -150,5 +153,14 @@ TEST_F(ShellTest, DllMainAttachesTheExtensionModuleOnce) {
 TEST_F(ShellTest, ApplicationObjectStartsWithItsInitialValues) {
     EXPECT_TRUE(ApplicationObject.IsUnlocked());
     EXPECT_TRUE(ApplicationObject.IsMDIAware());
-    EXPECT_EQ(1, kvhost::DocumentReactorCount());  // the data manager, since static initialisation
+    EXPECT_EQ(1, kvhost::DocumentReactorCount()); // the data manager, since static initialisation
+}
+
+TEST_F(ShellTest, BooleanTableFunctionsBuildTheTitleBeforeTheirBodies) {
+    SetVernum(L"E.206.0.0");
+    for (auto command : {CKelvaneApp::CmdUnion, CKelvaneApp::CmdSubtract, CKelvaneApp::CmdIntersect}) {
+        ApplicationTitle[0] = L'\0';
+        command();
+        EXPECT_STREQ(L"Kelvane for AutoCAD 2011 version 1.0", ApplicationTitle);
+    }
 }

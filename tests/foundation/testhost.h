@@ -14,7 +14,7 @@
 #include "kvhost.h"
 
 class CannedConsole final : public kvconsole::Backend {
-public:
+  public:
     std::deque<std::wstring> answers;
     std::wstring shown;
     void write(const std::wstring& text) override { shown += text; }
@@ -31,12 +31,12 @@ public:
     }
     bool ended() const override { return m_ended; }
 
-private:
+  private:
     bool m_ended = false;
 };
 
 class HostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_folder = std::filesystem::temp_directory_path() /
                    ("kvtest-" + std::to_string(::getpid()) + "-" +
@@ -59,6 +59,6 @@ protected:
     CannedConsole console;
     std::filesystem::path registryFile;
 
-private:
+  private:
     std::filesystem::path m_folder;
 };

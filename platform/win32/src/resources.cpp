@@ -31,9 +31,9 @@ uint32_t ReadU32(const std::string& bytes, size_t at) {
 std::string ResourceSection(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     Elf64_Ehdr header;
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr) ||
-        header.e_shstrndx >= header.e_shnum)
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header) ||
+        std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+        header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shstrndx >= header.e_shnum)
         return {};
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     in.seekg(static_cast<std::streamoff>(header.e_shoff));
@@ -45,7 +45,8 @@ std::string ResourceSection(const std::string& path) {
     in.seekg(static_cast<std::streamoff>(names.sh_offset));
     if (!in.read(nameTable.data(), static_cast<std::streamsize>(nameTable.size()))) return {};
     for (const Elf64_Shdr& section : sections) {
-        if (section.sh_name >= nameTable.size() || std::strcmp(nameTable.c_str() + section.sh_name, ".kvrsrc") != 0)
+        if (section.sh_name >= nameTable.size() ||
+            std::strcmp(nameTable.c_str() + section.sh_name, ".kvrsrc") != 0)
             continue;
         std::string data(section.sh_size, '\0');
         in.seekg(static_cast<std::streamoff>(section.sh_offset));
@@ -132,7 +133,7 @@ std::vector<wchar_t> VersionBlock(const std::string& path) {
             block.insert(block.end(), value.begin(), value.end());
             block.push_back(L'\0');
         }
-        block.push_back(L'\0');  // an empty key ends the list
+        block.push_back(L'\0'); // an empty key ends the list
         return block;
     }
     return {};

@@ -20,7 +20,7 @@ std::map<std::wstring, kvhost::HostCommand>& HostCommands() {
 
 // Input typed at the command line.
 class ConsoleInput final : public kvhost::CommandInput {
-public:
+  public:
     int next(const std::wstring& prompt, std::wstring& value) override {
         if (!kvconsole::ReadLine(prompt, value)) return RTCAN;
         return value.empty() ? RTNONE : RTNORM;
@@ -30,8 +30,9 @@ public:
 // Input from an acedCommand list; when the list runs out the command goes
 // on reading the command line, as a command started by a program does.
 class ListInput final : public kvhost::CommandInput {
-public:
-    ListInput(const std::vector<std::wstring>& values, size_t& position) : m_values(values), m_position(position) {}
+  public:
+    ListInput(const std::vector<std::wstring>& values, size_t& position)
+        : m_values(values), m_position(position) {}
     int next(const std::wstring& prompt, std::wstring& value) override {
         if (m_position < m_values.size()) {
             value = m_values[m_position++];
@@ -40,7 +41,7 @@ public:
         return m_console.next(prompt, value);
     }
 
-private:
+  private:
     const std::vector<std::wstring>& m_values;
     size_t& m_position;
     ConsoleInput m_console;
@@ -64,10 +65,12 @@ int UnknownCommand(const std::wstring& name) {
 int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) {
     size_t i = 0;
     bool builtInOnly = false;
-    while (i < typed.size() && (typed[i] == L'.' || typed[i] == L'\'')) builtInOnly |= typed[i++] == L'.';
+    while (i < typed.size() && (typed[i] == L'.' || typed[i] == L'\''))
+        builtInOnly |= typed[i++] == L'.';
     const std::wstring name = typed.substr(i);
     size_t underscores = 0;
-    while (underscores < name.size() && name[underscores] == L'_') ++underscores;
+    while (underscores < name.size() && name[underscores] == L'_')
+        ++underscores;
     const std::wstring bare = name.substr(underscores);
     if (bare.empty()) return UnknownCommand(typed);
     if (const kvhost::HostCommand* command = FindHostCommand(bare)) {
@@ -104,7 +107,9 @@ void RegisterHostCommand(const std::wstring& name, HostCommand command) {
     HostCommands()[Upper(name)] = std::move(command);
 }
 
-bool IsHostCommand(const std::wstring& name) { return FindHostCommand(name) != nullptr; }
+bool IsHostCommand(const std::wstring& name) {
+    return FindHostCommand(name) != nullptr;
+}
 
 int RunCommandLine(const std::wstring& line) {
     const std::wstring name = Trimmed(line);

@@ -26,10 +26,12 @@ AcApDocument::AcApDocument(const ACHAR* fileName) : m_fileName(fileName ? fileNa
 namespace {
 
 class DocumentManager final : public AcApDocManager {
-public:
+  public:
     ~DocumentManager() override { closeAll(); }
 
-    AcApDocument* curDocument() const override { return m_documents.empty() ? nullptr : m_documents.back().get(); }
+    AcApDocument* curDocument() const override {
+        return m_documents.empty() ? nullptr : m_documents.back().get();
+    }
     AcApDocument* mdiActiveDocument() const override { return curDocument(); }
     int documentCount() const override { return static_cast<int>(m_documents.size()); }
     void addReactor(AcApDocManagerReactor* reactor) override {
@@ -69,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<AcApDocument>> m_documents;
     std::vector<AcApDocManagerReactor*> m_reactors;
     std::vector<HINSTANCE> m_resourceStack;
@@ -120,7 +122,9 @@ bool sessionRunning = false;
 
 } // namespace
 
-AcApDocManager* acDocManagerPtr() { return Manager().get(); }
+AcApDocManager* acDocManagerPtr() {
+    return Manager().get();
+}
 
 namespace kvhost {
 
@@ -147,10 +151,16 @@ void EndSession() {
     sessionRunning = false;
 }
 
-void CloseDocumentManager() { Manager().reset(); }
+void CloseDocumentManager() {
+    Manager().reset();
+}
 
-std::wstring TempFolder() { return kvwin32::FromUtf8(tempFolder); }
+std::wstring TempFolder() {
+    return kvwin32::FromUtf8(tempFolder);
+}
 
-int DocumentReactorCount() { return Manager() ? Manager()->reactorCount() : -1; }
+int DocumentReactorCount() {
+    return Manager() ? Manager()->reactorCount() : -1;
+}
 
 } // namespace kvhost
