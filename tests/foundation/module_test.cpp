@@ -123,6 +123,11 @@ TEST_F(ModuleTest, ModuleCarriesItsStringAndVersionResources) {
     EXPECT_EQ(3, LoadStringW(handle, 100, text, 4));
     EXPECT_STREQ(L"Kel", text);
     EXPECT_EQ(0, LoadStringW(handle, 101, text, 32));
+    wchar_t path[MAX_PATH];
+    EXPECT_EQ(module, std::wstring(path, GetModuleFileNameW(handle, path, MAX_PATH)));
+    EXPECT_EQ(5u, GetModuleFileNameW(handle, path, 5)); // cut, terminated, and said so
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+    EXPECT_EQ(module.substr(0, 4), path);
     EXPECT_TRUE(FreeLibrary(handle));
 
     const DWORD size = GetFileVersionInfoSizeW(module.c_str(), nullptr);

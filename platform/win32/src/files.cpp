@@ -168,7 +168,9 @@ wchar_t* _wgetenv(const wchar_t* name) {
     const char* value = FindEnvironment(name, nullptr);
     if (!value) return nullptr;
     std::wstring& copy = EnvironmentCopies()[Upper(name)];
-    copy = kvwin32::FromUtf8(value);
+    // An unchanged value keeps its storage, so earlier results stay valid.
+    const std::wstring current = kvwin32::FromUtf8(value);
+    if (copy != current) copy = current;
     return copy.data();
 }
 
