@@ -160,18 +160,20 @@ int acedCommand(int rtype, ...) {
         case RTPOINT:
         case RT3DPOINT: {
             const ads_real* p = va_arg(args, const ads_real*);
-            if (type == RTPOINT)
+            if (!p) {
+                acutPrintf(L"\nacedCommand: a point argument is null.\n");
+                status = RTERROR;
+            } else if (type == RTPOINT)
                 std::swprintf(number, 64, L"%.16g,%.16g", p[0], p[1]);
             else
                 std::swprintf(number, 64, L"%.16g,%.16g,%.16g", p[0], p[1], p[2]);
-            values.emplace_back(number);
+            if (p) values.emplace_back(number);
             break;
         }
         default:
             // The remaining arguments cannot be read past a kind we do not know.
             acutPrintf(L"\nacedCommand: argument kind %d is not supported by this host.\n", type);
             status = RTERROR;
-            type = RTNONE;
             break;
         }
         if (status != RTNORM) break;
