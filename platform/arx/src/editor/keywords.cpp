@@ -49,6 +49,10 @@ bool Matches(const std::wstring& keyword, const std::wstring& answer) {
 
 } // namespace
 
+bool kvhost::detail::KeywordMatches(const std::wstring& keyword, const std::wstring& answer) {
+    return Matches(keyword, !answer.empty() && answer[0] == L'_' ? answer.substr(1) : answer);
+}
+
 int acedInitGet(int flags, const ACHAR* keywords) {
     pending = Keywords{};
     pending.flags = flags;

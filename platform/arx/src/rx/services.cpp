@@ -285,30 +285,27 @@ void UnloadAllModules() {
 namespace {
 
 int ArxCommand(kvhost::CommandInput& input) {
+    using kvhost::detail::KeywordMatches;
     std::wstring option;
     for (;;) {
         const int rc = input.next(L"Enter an option [?/Load/Unload/Commands]: ", option);
         if (rc != RTNORM) return rc == RTNONE ? RTNORM : rc;
-        const std::wstring upper = kvhost::detail::Upper(option);
-        if (upper == L"?") {
+        if (option == L"?") {
             for (const std::wstring& path : TheDynamicLinker().paths())
                 acutPrintf(L"\n%s", path.c_str());
             acutPrintf(L"\n");
             return RTNORM;
         }
-        if (upper == L"L" || upper == L"LOAD" || upper == L"_LOAD") {
+        const bool load = KeywordMatches(L"Load", option);
+        if (load || KeywordMatches(L"Unload", option)) {
             std::wstring file;
-            const int got = input.next(L"Application to load: ", file);
+            const int got = input.next(load ? L"Application to load: " : L"Application to unload: ", file);
             if (got != RTNORM) return got == RTNONE ? RTNORM : got;
-            return TheDynamicLinker().loadModule(file.c_str(), true, false) ? RTNORM : RTERROR;
+            const bool done = load ? TheDynamicLinker().loadModule(file.c_str(), true, false)
+                                   : TheDynamicLinker().unloadModule(file.c_str(), true);
+            return done ? RTNORM : RTERROR;
         }
-        if (upper == L"U" || upper == L"UNLOAD" || upper == L"_UNLOAD") {
-            std::wstring file;
-            const int got = input.next(L"Application to unload: ", file);
-            if (got != RTNORM) return got == RTNONE ? RTNORM : got;
-            return TheDynamicLinker().unloadModule(file.c_str(), true) ? RTNORM : RTERROR;
-        }
-        if (upper == L"C" || upper == L"COMMANDS" || upper == L"_COMMANDS") {
+        if (KeywordMatches(L"Commands", option)) {
             for (const auto& command : TheCommandStack().commands())
                 acutPrintf(L"\n%s: %s (%s)", command->groupName(), command->globalName(),
                            command->localName());
