@@ -7,7 +7,13 @@
 // the per-face work of the builder runs in parallel ranges of faces.
 #include "kvformats/sat.h"
 
+#include "page_array.h"
 #include "parallel_ranges.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -205,7 +211,7 @@ struct Problem {
 // Tokenizes the records of [begin, limit) (a record that starts before limit is
 // read to its end) into recs.
 struct Chunk {
-    std::vector<Rec> recs;
+    detail::PageArray<Rec> recs;
     const char* stop = nullptr; // first character after the last record read
     bool marker = false;        // stopped at an end-of-data line
     long numberBase = -1;       // declared number minus local index, when records are numbered
@@ -539,7 +545,7 @@ const char* nextBoundary(const char* from, const char* end) {
 }
 
 struct Records {
-    std::vector<Rec> recs;
+    detail::PageArray<Rec> recs;
     bool marker = false;
 };
 
@@ -571,7 +577,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
             break;
         }
         if (i + 1 < parts && chunks[i].stop != cuts[i + 1]) {
-            chunks.assign(1, Chunk{});
+            chunks.clear();
+            chunks.emplace_back();
             Tokenizer(text.begin, start, end, version).run(end, chunks[0]);
             used = 1;
             break;
@@ -585,7 +592,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
             return false;
         }
         if (chunk.numberBase >= 0 && static_cast<size_t>(chunk.numberBase) != total) {
-            problem = Problem{SatErrorKind::Malformed, chunk.recs.empty() ? 0 : chunk.recs.front().offset,
+            problem = Problem{SatErrorKind::Malformed, chunk.recs.empty() ? 0 : chunk.recs[0].offset,
                               "record numbers are out of sequence"};
             return false;
         }
@@ -601,8 +608,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
     for (size_t i = 0; i < used; ++i) base[i + 1] = base[i] + chunks[i].recs.size();
     detail::forEachRange(used, static_cast<unsigned>(used), [&](size_t begin, size_t stop, unsigned) {
         for (size_t i = begin; i < stop; ++i) {
-            std::copy(chunks[i].recs.begin(), chunks[i].recs.end(), out.recs.begin() + static_cast<ptrdiff_t>(base[i]));
-            std::vector<Rec>().swap(chunks[i].recs);
+            std::copy(chunks[i].recs.begin(), chunks[i].recs.end(), out.recs.begin() + base[i]);
+            detail::PageArray<Rec>().swap(chunks[i].recs);
         }
     });
     return true;
@@ -631,7 +638,8 @@ public:
         : text_(text), recs_(records.recs), marker_(records.marker), header_(header), threads_(threads) {}
 
     bool build(std::vector<Polyhedron>& bodies, SatError& error) {
-        vertexMap_.assign(recs_.size(), -1);
+        vertexMap_.resize(recs_.size());
+        std::fill(vertexMap_.begin(), vertexMap_.end(), -1);
         for (size_t i = 0; i < recs_.size(); ++i) {
             if (recs_[i].kind != Kind::Body) continue;
             Polyhedron& body = bodies.emplace_back();
@@ -1023,11 +1031,11 @@ private:
     }
 
     const Text& text_;
-    const std::vector<Rec>& recs_;
+    const detail::PageArray<Rec>& recs_;
     bool marker_;
     const SatHeader& header_;
     unsigned threads_;
-    std::vector<int32_t> vertexMap_; // record -> body vertex, -1 when not yet used
+    detail::PageArray<int32_t> vertexMap_; // record -> body vertex, -1 when not yet used
     std::vector<int32_t> touched_;   // vertex records in order of first use
     SatError error_;
 };
@@ -1058,25 +1066,89 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
 } // namespace
 
 SatReadResult readSatText(std::string_view text, const std::string& sourceName, const SatReadOptions& options) {
-    return readText(Text{text.data(), text.data() + text.size(), sourceName}, options);
+    try {
+        return readText(Text{text.data(), text.data() + text.size(), sourceName}, options);
+    } catch (const std::bad_alloc&) {
+        SatReadResult result;
+        result.error = SatError{SatErrorKind::FileAccess, sourceName, 0, "not enough memory to read the SAT text"};
+        return result;
+    }
 }
 
+namespace {
+
+// The bytes of a file: mapped from the page cache when the file allows it,
+// read into memory otherwise.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (map_) munmap(map_, size_);
+    }
+
+    // Returns an empty text on success, else why the file cannot be read.
+    std::string open(const std::string& path) {
+        struct Descriptor {
+            int fd;
+            ~Descriptor() {
+                if (fd >= 0) ::close(fd);
+            }
+        } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (file.fd < 0) return std::string("cannot open the SAT file: ") + std::strerror(errno);
+        struct stat info {};
+        if (fstat(file.fd, &info) != 0) return std::string("cannot read the SAT file: ") + std::strerror(errno);
+        if (S_ISDIR(info.st_mode)) return "cannot read the SAT file: it is a folder";
+        if (S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+            if (map != MAP_FAILED) {
+                map_ = map;
+                size_ = static_cast<size_t>(info.st_size);
+                return {};
+            }
+        }
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return std::string("cannot read the SAT file: ") + std::strerror(errno);
+            }
+            copy_.append(buffer, static_cast<size_t>(got));
+        }
+        return {};
+    }
+
+    std::string_view text() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(copy_);
+    }
+
+private:
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
+
+} // namespace
+
 SatReadResult readSatFile(const std::string& path, const SatReadOptions& options) {
-    SatReadResult result;
-    auto fail = [&](const std::string& what) {
-        result.error = SatError{SatErrorKind::FileAccess, path, 0, what + ": " + std::strerror(errno)};
+    try {
+        FileBytes bytes;
+        const std::string fault = bytes.open(path);
+        if (!fault.empty()) {
+            SatReadResult result;
+            result.error = SatError{SatErrorKind::FileAccess, path, 0, fault};
+            return result;
+        }
+        const std::string_view text = bytes.text();
+        return readText(Text{text.data(), text.data() + text.size(), path}, options);
+    } catch (const std::bad_alloc&) {
+        SatReadResult result;
+        result.error = SatError{SatErrorKind::FileAccess, path, 0, "not enough memory to read the SAT file"};
         return result;
-    };
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return fail("cannot open the SAT file");
-    std::string content;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return fail("cannot read the SAT file");
-    const long size = std::ftell(file.get());
-    if (size < 0) return fail("cannot read the SAT file");
-    std::rewind(file.get());
-    content.resize(static_cast<size_t>(size));
-    if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) return fail("cannot read the SAT file");
-    return readText(Text{content.data(), content.data() + content.size(), path}, options);
+    }
 }
 
 } // namespace kvf

@@ -12,6 +12,7 @@
 // ring of its coedges.
 #include "kvformats/sat.h"
 
+#include "page_array.h"
 #include "parallel_ranges.h"
 
 #include <algorithm>
@@ -206,14 +207,15 @@ void planBody(BodyPlan& plan) {
 // ---------------------------------------------------------------------------
 // Formatting
 
+// Writes into a reused buffer that holds room for the worst case.
 class Out {
 public:
-    explicit Out(std::string& buffer) : buffer_(buffer) {}
+    explicit Out(detail::PageArray<char>& buffer) : buffer_(buffer) {}
     void reserve(size_t bytes) {
         buffer_.resize(bytes);
         p_ = buffer_.data();
     }
-    void finish() { buffer_.resize(static_cast<size_t>(p_ - buffer_.data())); }
+    size_t used() const { return static_cast<size_t>(p_ - buffer_.data()); }
 
     void text(std::string_view s) {
         std::memcpy(p_, s.data(), s.size());
@@ -237,7 +239,7 @@ public:
     }
 
 private:
-    std::string& buffer_;
+    detail::PageArray<char>& buffer_;
     char* p_ = nullptr;
 };
 
@@ -398,7 +400,9 @@ struct Piece {
     uint32_t begin, end; // faces, loops, edges or used vertices
 };
 
-void formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter, std::string& buffer) {
+// Returns the number of bytes written to the buffer.
+size_t formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter,
+                   detail::PageArray<char>& buffer) {
     Out out(buffer);
     const Polyhedron& body = *plan.body;
     switch (piece.block) {
@@ -424,7 +428,7 @@ void formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& form
         for (uint32_t v = piece.begin; v < piece.end; ++v) formatter.vertexRecords(out, plan, v);
         break;
     }
-    out.finish();
+    return out.used();
 }
 
 std::string headerText(const SatWriteOptions& options, uint64_t records, size_t bodies) {
@@ -497,8 +501,11 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
 
     // Workers format pieces in any order but stay within a window ahead of the
     // sink; the calling thread hands finished pieces to the sink in order.
+    // Piece i is formatted into buffer i % window, free again once piece
+    // i - window has gone to the sink.
     const size_t window = 3 * static_cast<size_t>(threads);
-    std::vector<std::string> texts(pieces.size());
+    std::vector<detail::PageArray<char>> buffers(window);
+    std::vector<size_t> lengths(pieces.size(), 0);
     std::vector<char> ready(pieces.size(), 0);
     std::mutex mutex;
     std::condition_variable changed;
@@ -515,7 +522,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
                 if (stop) return;
             }
             const Piece& piece = pieces[i];
-            formatPiece(piece, plans[piece.body], formatters[piece.body], texts[i]);
+            lengths[i] = formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 ready[i] = 1;
@@ -530,8 +537,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return ready[i] != 0; });
         }
-        failure = sink(texts[i]);
-        std::string().swap(texts[i]);
+        failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
         {
             std::lock_guard<std::mutex> lock(mutex);
             handed = i + 1;
