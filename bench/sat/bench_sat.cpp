@@ -23,7 +23,8 @@ double bestSeconds(int runs, const std::function<void()>& run) {
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
 
     const kvf::Polyhedron sphere = kvf::test::sphere(frequency, 100);
     const double expected = kvf::test::volume(sphere);
-    std::printf("sphere: %zu triangles, %zu vertices, volume %.6f\n", sphere.faceCount(), sphere.vertexCount(), expected);
+    std::printf("sphere: %zu triangles, %zu vertices, volume %.6f\n", sphere.faceCount(),
+                sphere.vertexCount(), expected);
     std::printf("threads: 0 means one per hardware thread (at most 8), here %u hardware threads\n",
                 std::thread::hardware_concurrency());
     std::printf("%-34s %8s %10s\n", "stage (best of 3)", "threads", "seconds");
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
             kvf::SatWriteOptions options;
             options.version = version;
             options.threads = threads;
-            const double seconds = bestSeconds(runs, [&] { check(kvf::writeSatFile(path, sphere, options)); });
+            const double seconds =
+                bestSeconds(runs, [&] { check(kvf::writeSatFile(path, sphere, options)); });
             std::printf("write file, version %-14d %8u %10.3f\n", version, threads, seconds);
         }
         struct stat info {};
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
             const double seconds = bestSeconds(runs, [&] { result = kvf::readSatFile(path, options); });
             check(result.error);
             const double got = kvf::test::volume(result.bodies.at(0));
-            if (result.bodies.at(0).faceCount() != sphere.faceCount() || std::abs(got - expected) > 1e-9 * expected) {
+            if (result.bodies.at(0).faceCount() != sphere.faceCount() ||
+                std::abs(got - expected) > 1e-9 * expected) {
                 std::fprintf(stderr, "read back a different body: %zu faces, volume %.6f\n",
                              result.bodies.at(0).faceCount(), got);
                 return 1;
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
 
     std::string text;
     kvf::SatWriteOptions textOptions;
-    const double writeText = bestSeconds(runs, [&] { check(kvf::writeSatText(text, {&sphere}, textOptions)); });
+    const double writeText =
+        bestSeconds(runs, [&] { check(kvf::writeSatText(text, {&sphere}, textOptions)); });
     std::printf("%-34s %8u %10.3f\n", "write text in memory, version 700", 0u, writeText);
     kvf::SatReadResult fromText;
     const double readText = bestSeconds(runs, [&] { fromText = kvf::readSatText(text); });

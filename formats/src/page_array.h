@@ -14,11 +14,10 @@
 
 namespace kvf::detail {
 
-template <class T>
-class PageArray {
+template <class T> class PageArray {
     static_assert(std::is_trivially_copyable_v<T>, "PageArray holds plain data");
 
-public:
+  public:
     PageArray() = default;
     PageArray(const PageArray&) = delete;
     PageArray& operator=(const PageArray&) = delete;
@@ -66,14 +65,15 @@ public:
         std::swap(bytes_, other.bytes_);
     }
 
-private:
+  private:
     static constexpr size_t kHugePage = size_t(2) << 20;
 
     void grow(size_t count) {
         size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
         bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory = data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
-                             : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = data_
+                           ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
+                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
         madvise(memory, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(memory);
