@@ -254,7 +254,8 @@ class Tokenizer {
         : text_(text), p_(p), end_(end), version_(version) {}
 
     void run(const char* limit, Chunk& chunk) {
-        chunk.recs.reserve(static_cast<size_t>(limit - p_) / 80 + 16);
+        // Address space only: pages are touched as records arrive.
+        chunk.recs.reserve(static_cast<size_t>(limit - p_) / 40 + 16);
         for (;;) {
             skipSpace();
             if (p_ >= limit || p_ >= end_) break;
@@ -595,9 +596,28 @@ const char* nextBoundary(const char* from, const char* end) {
     return end;
 }
 
-struct Records {
-    detail::PageArray<Rec> recs;
-    bool marker = false;
+// The records of all chunks, addressed by their index in the file. The chunks
+// stay where the tokenizer put them: copying them into one array would touch
+// as much fresh memory again.
+class Records {
+  public:
+    size_t size() const { return first_.back(); }
+    const Rec& operator[](size_t index) const {
+        size_t chunk = 0;
+        while (index >= first_[chunk + 1])
+            ++chunk;
+        return chunks_[chunk][index - first_[chunk]];
+    }
+    void add(detail::PageArray<Rec>&& chunk) {
+        first_.push_back(first_.back() + chunk.size());
+        chunks_.push_back(std::move(chunk));
+    }
+
+    bool marker = false; // the record area ended at an end-of-data line
+
+  private:
+    std::vector<detail::PageArray<Rec>> chunks_;
+    std::vector<size_t> first_{0};
 };
 
 bool tokenizeRecords(const Text& text, const char* start, int version, unsigned threads, Records& out,
@@ -656,16 +676,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
         problem = Problem{SatErrorKind::Malformed, 0, "too many records"};
         return false;
     }
-    out.recs.resize(total);
-    std::vector<size_t> base(used + 1, 0);
     for (size_t i = 0; i < used; ++i)
-        base[i + 1] = base[i] + chunks[i].recs.size();
-    detail::forEachRange(used, static_cast<unsigned>(used), [&](size_t begin, size_t stop, unsigned) {
-        for (size_t i = begin; i < stop; ++i) {
-            std::copy(chunks[i].recs.begin(), chunks[i].recs.end(), out.recs.begin() + base[i]);
-            detail::PageArray<Rec>().swap(chunks[i].recs);
-        }
-    });
+        out.add(std::move(chunks[i].recs));
     return true;
 }
 
@@ -690,7 +702,7 @@ struct Transform {
 class Builder {
   public:
     Builder(const Text& text, const Records& records, const SatHeader& header, unsigned threads)
-        : text_(text), recs_(records.recs), marker_(records.marker), header_(header), threads_(threads) {}
+        : text_(text), recs_(records), marker_(records.marker), header_(header), threads_(threads) {}
 
     bool build(std::vector<Polyhedron>& bodies, SatError& error) {
         claimed_ = std::make_unique<std::atomic<uint8_t>[]>(recs_.size());
@@ -1094,7 +1106,7 @@ class Builder {
     }
 
     const Text& text_;
-    const detail::PageArray<Rec>& recs_;
+    const Records& recs_;
     bool marker_;
     const SatHeader& header_;
     unsigned threads_;
@@ -1117,11 +1129,11 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
         return result;
     }
     if (!parsed.marker && result.header.recordCount > 0 &&
-        parsed.recs.size() < static_cast<size_t>(result.header.recordCount)) {
+        parsed.size() < static_cast<size_t>(result.header.recordCount)) {
         result.error = SatError{SatErrorKind::Truncated, text.name,
                                 text.lineOf(static_cast<uint64_t>(text.end - text.begin)),
                                 "the header declares " + std::to_string(result.header.recordCount) +
-                                    " records, the text ends after " + std::to_string(parsed.recs.size())};
+                                    " records, the text ends after " + std::to_string(parsed.size())};
         return result;
     }
     Builder builder(text, parsed, result.header, threads);
