@@ -8,7 +8,12 @@
 // kvf::Polyhedron per body record; lumps and shells of a body are merged. Faces
 // must lie on plane-surface records and their edges on straight-curve records;
 // any other surface or curve used by a body refuses the whole file with
-// SatErrorKind::CurvedGeometry.
+// SatErrorKind::CurvedGeometry. Loops run as their coedges do (ACIS keeps the
+// face on the left of a coedge seen from outside); the loop that bounds the
+// most area comes first. The body's transform record is applied (a mirroring
+// one turns the loops round); the header's units are reported, not applied. A
+// body is `closed` unless it has a double-sided face or a coedge without
+// partner.
 //
 // The writer writes faceted bodies in the 4.0 or 7.0 layout: one face per
 // polyhedron face with its holes, edges and vertices shared between faces.
