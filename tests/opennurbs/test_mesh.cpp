@@ -156,4 +156,10 @@ TEST(Mesh, CopiesAreIndependentAndRebuildTheirTopology) {
     EXPECT_EQ(ON_3dPoint(c.m_V[0]), ON_3dPoint(0, 0, 0));
     EXPECT_EQ(b.Topology().m_mesh, &b);
     EXPECT_EQ(c.Topology().TopEdgeCount(), 4);
+
+    ON_Mesh d(std::move(b)); // a moved-from mesh is empty and rebuilds nothing stale
+    EXPECT_EQ(d.FaceCount(), 1);
+    EXPECT_EQ(b.FaceCount(), 0);
+    EXPECT_EQ(b.Topology().TopVertexCount(), 0);
+    EXPECT_EQ(d.Topology().m_mesh, &d);
 }

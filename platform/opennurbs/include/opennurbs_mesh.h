@@ -81,6 +81,9 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     // Copies vertices, faces and per-vertex data; the topology is rebuilt on demand.
     ON_Mesh(const ON_Mesh& src);
     ON_Mesh& operator=(const ON_Mesh& src);
+    // Takes the arrays over; src is left empty.
+    ON_Mesh(ON_Mesh&& src) noexcept;
+    ON_Mesh& operator=(ON_Mesh&& src) noexcept;
     ~ON_Mesh() override;
 
     ON_3fPointArray m_V;             // vertices, single precision

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 bool ON_MeshFace::IsValid(int mesh_vertex_count) const {
@@ -36,6 +37,26 @@ ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src) {
         m_T = src.m_T;
         m_C = src.m_C;
         DestroyTopology();
+    }
+    return *this;
+}
+
+ON_Mesh::ON_Mesh(ON_Mesh&& src) noexcept
+    : ON_Geometry(src), m_V(std::move(src.m_V)), m_F(std::move(src.m_F)), m_N(std::move(src.m_N)),
+      m_T(std::move(src.m_T)), m_C(std::move(src.m_C)) {
+    src.DestroyTopology();
+}
+
+ON_Mesh& ON_Mesh::operator=(ON_Mesh&& src) noexcept {
+    if (this != &src) {
+        ON_Geometry::operator=(src);
+        m_V = std::move(src.m_V);
+        m_F = std::move(src.m_F);
+        m_N = std::move(src.m_N);
+        m_T = std::move(src.m_T);
+        m_C = std::move(src.m_C);
+        DestroyTopology();
+        src.DestroyTopology();
     }
     return *this;
 }

@@ -24,30 +24,27 @@ std::uint64_t HashLocation(const std::uint32_t key[3]) {
 
 int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
     if (vertex_count <= 0) return 0;
-    // Each slot keeps its location's key beside its group, so a probe touches
-    // one cache line and never goes back to the vertex array.
-    struct Slot {
-        std::uint32_t key[3];
-        int group; // -1: empty
-    };
+    // Slots hold the first vertex of each location (4 bytes a slot keeps the
+    // table small enough to stay cheap to touch for millions of vertices).
     std::size_t size = 16;
-    while (size < static_cast<std::size_t>(vertex_count) + static_cast<std::size_t>(vertex_count) / 2)
+    while (size < 2 * static_cast<std::size_t>(vertex_count))
         size <<= 1;
     const std::size_t mask = size - 1;
-    std::vector<Slot> slots(size, Slot{{0, 0, 0}, -1});
+    std::vector<int> slots(size, -1);
     int group_count = 0;
     for (int i = 0; i < vertex_count; ++i) {
         const std::uint32_t key[3] = {LocationKey(V[i].x), LocationKey(V[i].y), LocationKey(V[i].z)};
         std::size_t s = HashLocation(key) & mask;
         for (;;) {
-            Slot& slot = slots[s];
-            if (slot.group < 0) {
-                slot = Slot{{key[0], key[1], key[2]}, group_count};
+            const int first = slots[s];
+            if (first < 0) {
+                slots[s] = i;
                 map[i] = group_count++;
                 break;
             }
-            if (slot.key[0] == key[0] && slot.key[1] == key[1] && slot.key[2] == key[2]) {
-                map[i] = slot.group;
+            if (LocationKey(V[first].x) == key[0] && LocationKey(V[first].y) == key[1] &&
+                LocationKey(V[first].z) == key[2]) {
+                map[i] = map[first];
                 break;
             }
             s = (s + 1) & mask;
