@@ -236,11 +236,9 @@ bool readStlBuffer(const char* data, size_t size, const std::string& sourceName,
     const uint64_t binarySize = kBinaryPrefix + uint64_t(kBinaryFacetSize) * count;
     if (size >= kBinaryPrefix && binarySize == size) {
         ok = readBinary(data, size, sourceName, mesh, error, keepNormals);
-    } else if (startsWithSolid(data, size)) {
+    } else if (startsWithSolid(data, size) && std::memchr(data, '\0', size) == nullptr) {
+        // Text never holds NUL bytes; binary headers and counts nearly always do.
         ok = AsciiReader(data, size, sourceName, mesh, error, keepNormals).run();
-        if (!ok && size >= kBinaryPrefix && std::memchr(data, '\0', size) != nullptr)
-            error += " (as binary STL, its count of " + std::to_string(count) + " triangles needs " +
-                     std::to_string(binarySize) + " bytes, the file has " + std::to_string(size) + ")";
     } else if (size < kBinaryPrefix) {
         error = sourceName + ": " + std::to_string(size) +
                 " bytes: expected a binary STL (84 bytes of header and triangle count at least) or an ASCII STL "

@@ -25,16 +25,24 @@ Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, co
         return Status::Ok;
     }
     detail::Mesh meshA, meshB, out;
-    Status status = detail::bodyToMesh(a, meshA);
+    bool pinchedA = false, pinchedB = false;
+    Status status = detail::bodyToMesh(a, meshA, pinchedA);
     if (status == Status::Ok)
-        status = detail::bodyToMesh(b, meshB);
+        status = detail::bodyToMesh(b, meshB, pinchedB);
     if (status == Status::Ok && !(volume(a) > 0.0 && volume(b) > 0.0))
         status = Status::NoVolume;
+    // The corefinement's own test for crossing faces near the cut takes the
+    // split fans of a pinched vertex for crossing faces; such operands get
+    // the full test, on which the fans share their vertex.
+    if (status == Status::Ok && pinchedA)
+        status = checkSolid(a);
+    if (status == Status::Ok && pinchedB)
+        status = checkSolid(b);
     if (status != Status::Ok)
         return status;
     bool done = false;
     try {
-        const auto checkNearIntersection = CGAL::parameters::throw_on_self_intersection(true);
+        const auto checkNearIntersection = CGAL::parameters::throw_on_self_intersection(!pinchedA && !pinchedB);
         switch (operation) {
         case BooleanOperation::Unite:
             done = PMP::corefine_and_compute_union(meshA, meshB, out, checkNearIntersection);

@@ -22,8 +22,9 @@ Status checkSolid(const kvf::Polyhedron& body) {
         return status;
     if (!(volume(body) > 0.0))
         return Status::NoVolume;
-    std::vector<uint32_t> extraSource;
-    detail::splitPinchedVertices(tri, body.vertexCount(), twin, extraSource);
+    // Pinched vertices stay shared here: split, their fans would touch and
+    // count as intersecting; shared, they are neighbours by index.
+    const std::vector<uint32_t> extraSource;
     detail::Mesh mesh;
     detail::buildMesh(body.points.data(), body.vertexCount(), extraSource, tri, twin, mesh);
     try {

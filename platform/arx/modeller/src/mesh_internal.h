@@ -33,8 +33,12 @@ void buildMesh(const double* points, size_t vertexCount, const std::vector<uint3
                const std::vector<uint32_t>& triangles, const std::vector<uint32_t>& twin, Mesh& mesh);
 
 // Triangulates, checks closed, oriented and edge-manifold, and builds a mesh
-// on which each pinched vertex is split into one vertex per fan.
-Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh);
+// on which each pinched vertex is split into one vertex per fan; `pinched`
+// tells whether there was one.
+Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched);
+
+// Makes vertices with equal coordinates one vertex (one linear pass).
+void mergeCoincidentVertices(kvf::Polyhedron& body);
 
 // A mesh's faces as a body (triangles stay triangles; shared vertices stay shared).
 void meshToBody(const Mesh& mesh, kvf::Polyhedron& body);

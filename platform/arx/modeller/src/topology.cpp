@@ -5,6 +5,7 @@
 #include "mesh_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kvm::detail {
 namespace {
@@ -130,7 +131,7 @@ void buildMesh(const double* points, size_t vertexCount, const std::vector<uint3
     }
 }
 
-Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh) {
+Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched) {
     std::vector<uint32_t> tri;
     Status status = triangulate(body, tri);
     if (status != Status::Ok)
@@ -141,8 +142,52 @@ Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh) {
         return status;
     std::vector<uint32_t> extraSource;
     splitPinchedVertices(tri, body.vertexCount(), twin, extraSource);
+    pinched = !extraSource.empty();
     buildMesh(body.points.data(), body.vertexCount(), extraSource, tri, twin, mesh);
     return Status::Ok;
+}
+
+void mergeCoincidentVertices(kvf::Polyhedron& body) {
+    const size_t n = body.vertexCount();
+    size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity *= 2;
+    // Open addressing on the coordinates' bit patterns, -0.0 counted as 0.0.
+    std::vector<uint32_t> slot(capacity, kNone);
+    std::vector<uint32_t> remap(n);
+    auto key = [&body](size_t v, int k) {
+        const double value = body.points[3 * v + size_t(k)] + 0.0;
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        return bits;
+    };
+    size_t kept = 0;
+    for (size_t v = 0; v < n; ++v) {
+        uint64_t h = key(v, 0) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ key(v, 1)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ key(v, 2)) * 0x94D049BB133111EBull;
+        size_t i = size_t(h ^ (h >> 32)) & (capacity - 1);
+        for (;; i = (i + 1) & (capacity - 1)) {
+            const uint32_t other = slot[i];
+            if (other == kNone) {
+                slot[i] = uint32_t(v);
+                remap[v] = uint32_t(kept);
+                if (kept != v)
+                    std::memcpy(&body.points[3 * kept], &body.points[3 * v], 3 * sizeof(double));
+                ++kept;
+                break;
+            }
+            if (key(other, 0) == key(v, 0) && key(other, 1) == key(v, 1) && key(other, 2) == key(v, 2)) {
+                remap[v] = remap[other];
+                break;
+            }
+        }
+    }
+    if (kept == n)
+        return;
+    body.points.resize(3 * kept);
+    for (uint32_t& v : body.loopVertices)
+        v = remap[v];
 }
 
 void meshToBody(const Mesh& mesh, kvf::Polyhedron& body) {
@@ -175,6 +220,9 @@ void meshToBody(const Mesh& mesh, kvf::Polyhedron& body) {
         else
             body.addFace(longLoop.data(), n);
     }
+    // The corefinement gives each fan of a pinched vertex its own vertex; the
+    // body shares one vertex between faces that touch at a point.
+    mergeCoincidentVertices(body);
 }
 
 } // namespace kvm::detail

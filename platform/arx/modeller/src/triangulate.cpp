@@ -33,6 +33,12 @@ public:
         const uint32_t firstLoop = body_.faceLoopStart[f], endLoop = body_.faceLoopStart[f + 1];
         const uint32_t* outer = body_.loopVertices.data() + body_.loopStart[firstLoop];
         const size_t n = body_.loopStart[firstLoop + 1] - body_.loopStart[firstLoop];
+        for (uint32_t l = firstLoop; l < endLoop; ++l) {
+            const uint32_t begin = body_.loopStart[l], end = body_.loopStart[l + 1];
+            for (uint32_t i = begin; i < end; ++i)
+                if (body_.loopVertices[i] == body_.loopVertices[i + 1 < end ? i + 1 : begin])
+                    return false; // a collapsed edge
+        }
         if (endLoop - firstLoop == 1 && n == 3) {
             out_.insert(out_.end(), outer, outer + 3);
             return true;
