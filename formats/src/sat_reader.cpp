@@ -385,7 +385,9 @@ private:
                    pointerAfterOptionalNumber(name, "the coedge pointer", rec.ref[3]) &&
                    pointer(name, "the curve pointer", rec.ref[EdgeCurve]);
         case Kind::Vertex:
-            return skipPointer(name, "the edge pointer") && pointer(name, "the point pointer", rec.ref[VertexPoint]);
+            // ASM 21200 on write a use count between the two pointers.
+            return skipPointer(name, "the edge pointer") &&
+                   pointerAfterOptionalNumber(name, "the point pointer", rec.ref[VertexPoint]);
         case Kind::Point:
             return number(name, "the x coordinate", rec.xyz[0]) && number(name, "the y coordinate", rec.xyz[1]) &&
                    number(name, "the z coordinate", rec.xyz[2]);

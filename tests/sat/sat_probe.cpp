@@ -5,6 +5,8 @@
 #include "kvformats/sat.h"
 #include "sat_shapes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,9 +27,15 @@ std::string quoted(const std::string& text) {
 }
 
 void printBody(const kvf::Polyhedron& body, bool last) {
-    std::printf("{\"faces\": %zu, \"loops\": %zu, \"vertices\": %zu, \"closed\": %s, \"volume\": %.17g}%s", body.faceCount(),
-                body.loopCount(), body.vertexCount(), body.closed ? "true" : "false", kvf::test::volume(body),
-                last ? "" : ", ");
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (size_t i = 0; i < body.points.size(); ++i) {
+        lo[i % 3] = std::min(lo[i % 3], body.points[i]);
+        hi[i % 3] = std::max(hi[i % 3], body.points[i]);
+    }
+    std::printf("{\"faces\": %zu, \"loops\": %zu, \"vertices\": %zu, \"closed\": %s, \"volume\": %.17g, "
+                "\"min\": [%.17g, %.17g, %.17g], \"max\": [%.17g, %.17g, %.17g]}%s",
+                body.faceCount(), body.loopCount(), body.vertexCount(), body.closed ? "true" : "false",
+                kvf::test::volume(body), lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], last ? "" : ", ");
 }
 
 int read(const char* path) {

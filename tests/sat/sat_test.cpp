@@ -235,7 +235,10 @@ TEST(SatRead, LayoutsOfOtherWritersReadAlike) {
     Lines asmLayout = lines;
     asmLayout.header[0] = "21500" + asmLayout.header[0].substr(3);
     asmLayout.header[1] = "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 0  ";
-    for (std::string& record : asmLayout.records) record = shiftPointers(record, 1);
+    for (std::string& record : asmLayout.records) {
+        record = shiftPointers(record, 1);
+        if (record.rfind("vertex ", 0) == 0) record.insert(record.rfind(" $"), " 1"); // use count, from ASM 212 on
+    }
     asmLayout.records.insert(asmLayout.records.begin(), "asmheader $-1 -1 @12 223.0.1.1930 #");
     asmLayout.tail.clear(); // AutoCAD writes no end marker; the header counts the records
 
