@@ -1,0 +1,7 @@
+#include "TVKGUI.h"
+#include "shell.h"
+
+void AboutCommand() {
+    BuildTitle();
+    TVKGUIUtils::About(CString(ApplicationTitle), nullptr);
+}
