@@ -36,6 +36,18 @@ class DeferredFileArchive : public ON_BinaryArchive {
     std::string m_path;
 };
 
+const wchar_t* ObjectTypeName(ON::object_type type) {
+    switch (type) {
+    case ON::point_object: return L"a point";
+    case ON::pointset_object: return L"a point set";
+    case ON::curve_object: return L"a curve";
+    case ON::surface_object: return L"a surface";
+    case ON::brep_object: return L"a boundary representation";
+    case ON::mesh_object: return L"a mesh";
+    default: return L"of an unknown type";
+    }
+}
+
 } // namespace
 
 int QD3DM::Get3DMExportOptions(int& option, const HWND*) {
@@ -48,8 +60,8 @@ int QD3DM::GeometryTo3DM(const ON_Geometry* geometry, CString path, int version)
     const ON_Mesh* mesh = dynamic_cast<const ON_Mesh*>(geometry);
     if (!mesh) {
         CString text;
-        text.Format(L"Only meshes can be written to a 3DM file (the geometry is of object type %d)",
-                    static_cast<int>(geometry->ObjectType()));
+        text.Format(L"Only meshes can be written to a 3DM file; the geometry is %s",
+                    ObjectTypeName(geometry->ObjectType()));
         return Fail(text);
     }
     if (path.IsEmpty()) return Fail(L"No file name given for the 3DM file");

@@ -66,7 +66,7 @@ bool AskChoice(const wchar_t* title, const wchar_t* label, const std::vector<For
         std::wstring valid;
         for (const FormChoice& c : choices)
             valid += (valid.empty() ? L"" : L", ") + std::to_wstring(c.value) + L" (" + c.name + L")";
-        kvconsole::Write(L"Please answer " + valid + L", or press Enter to keep the value shown.\n");
+        kvconsole::Write(L"\nPlease answer " + valid + L", or press Enter to keep the value shown.\n");
     }
 }
 
