@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <kvconsole.h>
 #include <kvformats/sat.h>
+#include <kvmodeller/modeller.h>
 
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,9 @@ std::string TestDir() {
     return dir.string();
 }
 
-std::string Sample(const char* name) { return std::string(KV_SAMPLES_DIR) + "/stl/" + name; }
+std::string Sample(const char* name) {
+    return std::string(KV_SAMPLES_DIR) + "/stl/" + name;
+}
 
 struct ToolRun {
     int status = -1;
@@ -49,7 +52,8 @@ ToolRun RunTool(const std::string& command) {
     if (!pipe) return run;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
     run.status = pclose(pipe);
     return run;
 }
@@ -63,14 +67,16 @@ double Figure(const std::string& text, const std::string& label) {
 
 std::string Narrow(const CString& text) {
     std::string out;
-    for (wchar_t c : text.str()) out += c < 128 ? static_cast<char>(c) : '?';
+    for (wchar_t c : text.str())
+        out += c < 128 ? static_cast<char>(c) : '?';
     return out;
 }
 
 // ---- meshes ---------------------------------------------------------------
 
 // Corners of a box, faces turned outwards (counter-clockwise seen from outside).
-const int kBoxQuads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+const int kBoxQuads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
 
 ON_Mesh Box(double x0, double sx, double sy, double sz) {
     ON_Mesh mesh;
@@ -80,11 +86,14 @@ ON_Mesh Box(double x0, double sx, double sy, double sz) {
         const double z = k >= 4 ? sz : 0.0;
         mesh.SetVertex(k, ON_3dPoint(x, y, z));
     }
-    for (int f = 0; f < 6; ++f) mesh.SetQuad(f, kBoxQuads[f][0], kBoxQuads[f][1], kBoxQuads[f][2], kBoxQuads[f][3]);
+    for (int f = 0; f < 6; ++f)
+        mesh.SetQuad(f, kBoxQuads[f][0], kBoxQuads[f][1], kBoxQuads[f][2], kBoxQuads[f][3]);
     return mesh;
 }
 
-ON_Mesh Box() { return Box(0.0, 1.0, 2.0, 3.0); }
+ON_Mesh Box() {
+    return Box(0.0, 1.0, 2.0, 3.0);
+}
 
 // The box's faces as triangles, each with corners of its own (a soup).
 ON_Mesh TriangleSoupBox() {
@@ -95,7 +104,8 @@ ON_Mesh TriangleSoupBox() {
         const int order[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
         for (const auto& t : order) {
             const int base = soup.VertexCount();
-            for (int k = 0; k < 3; ++k) soup.SetVertex(base + k, box.m_V[t[k]]);
+            for (int k = 0; k < 3; ++k)
+                soup.SetVertex(base + k, box.m_V[t[k]]);
             soup.SetTriangle(soup.FaceCount(), base, base + 1, base + 2);
         }
     }
@@ -104,7 +114,8 @@ ON_Mesh TriangleSoupBox() {
 
 ON_Mesh InwardBox() {
     ON_Mesh mesh = Box();
-    for (int f = 0; f < mesh.FaceCount(); ++f) std::swap(mesh.m_F[f].vi[1], mesh.m_F[f].vi[3]);
+    for (int f = 0; f < mesh.FaceCount(); ++f)
+        std::swap(mesh.m_F[f].vi[1], mesh.m_F[f].vi[3]);
     return mesh;
 }
 
@@ -116,13 +127,14 @@ ON_Mesh TwistedBox() {
 }
 
 // A box with what a real mesh carries: a second vertex at a corner's place,
-// a collapsed face, a zero-area sliver and an unused vertex.
+// a collapsed face, a zero-area sliver and unused vertices (one of them NaN).
 ON_Mesh LitteredBox() {
     ON_Mesh mesh = Box();
     mesh.SetVertex(8, ON_3fPoint(mesh.m_V[6]));
     mesh.m_F[1].vi[2] = 8;                        // the top face uses the copy
     mesh.SetVertex(9, ON_3dPoint(0.5, 0.0, 0.0)); // on the edge 0-1
     mesh.SetVertex(10, ON_3dPoint(5.0, 5.0, 5.0));
+    mesh.SetVertex(11, ON_3fPoint(std::nanf(""), 0.0f, 0.0f));
     mesh.SetTriangle(6, 0, 1, 0);
     mesh.SetTriangle(7, 0, 9, 1);
     return mesh;
@@ -168,7 +180,8 @@ double PlanarityError(const kvf::Polyhedron& body) {
             normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
             normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
         }
-        const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        const double length =
+            std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
         const double* o = &body.points[3 * loop[0]];
         for (size_t k = 1; k < n; ++k) {
             const double* p = &body.points[3 * loop[k]];
@@ -228,7 +241,9 @@ struct SatCase {
     size_t vertices;
     double volume; // NaN: not known in advance (checked against ezdxf only)
 };
-void PrintTo(const SatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MeshToSat : public ::testing::TestWithParam<SatCase> {};
 
@@ -248,6 +263,10 @@ TEST_P(MeshToSat, WritesOneFacetedBodyThatEzdxfReads) {
     const double volume = SignedVolume(body);
     if (!std::isnan(c.volume)) {
         EXPECT_NEAR(volume, c.volume, 1e-9);
+    }
+    // The host's modeller takes it as an operand: closed, outward, not crossing itself.
+    if (c.bodyType == 1) {
+        EXPECT_EQ(kvm::checkSolid(body), kvm::Status::Ok) << kvm::statusText(kvm::checkSolid(body));
     }
 
     std::string output;
@@ -337,25 +356,35 @@ struct Refusal {
     const char* file; // relative to the test folder
     const char* expected;
 };
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 int Write(Writer writer, const ON_Mesh& mesh, const std::string& path, int option) {
     const CString p(path.c_str());
     switch (writer) {
-    case Writer::Sat: return QDACISMesh::MeshToSAT(mesh, p, option);
-    case Writer::Stl: return QDSTL::MeshToSTL(mesh, p, option);
-    case Writer::Obj: return QDOBJ::MeshToOBJ(mesh, p, option);
-    case Writer::Dm3: return QD3DM::GeometryTo3DM(&mesh, p, option);
+    case Writer::Sat:
+        return QDACISMesh::MeshToSAT(mesh, p, option);
+    case Writer::Stl:
+        return QDSTL::MeshToSTL(mesh, p, option);
+    case Writer::Obj:
+        return QDOBJ::MeshToOBJ(mesh, p, option);
+    case Writer::Dm3:
+        return QD3DM::GeometryTo3DM(&mesh, p, option);
     }
     return 0;
 }
 
 CString ErrorOf(Writer writer) {
     switch (writer) {
-    case Writer::Sat: return QDACISMesh::GetError();
-    case Writer::Stl: return QDSTL::GetError();
-    case Writer::Obj: return QDOBJ::GetError();
-    case Writer::Dm3: return QD3DM::GetError();
+    case Writer::Sat:
+        return QDACISMesh::GetError();
+    case Writer::Stl:
+        return QDSTL::GetError();
+    case Writer::Obj:
+        return QDOBJ::GetError();
+    case Writer::Dm3:
+        return QD3DM::GetError();
     }
     return CString();
 }
@@ -365,7 +394,8 @@ class WriterRefuses : public ::testing::TestWithParam<Refusal> {};
 TEST_P(WriterRefuses, WithItsTextAndNoFile) {
     const Refusal& c = GetParam();
     const std::string path = TestDir() + "/" + c.file;
-    const CString others[] = {QDACISMesh::GetError(), QDSTL::GetError(), QDOBJ::GetError(), QD3DM::GetError()};
+    const CString others[] = {QDACISMesh::GetError(), QDSTL::GetError(), QDOBJ::GetError(),
+                              QD3DM::GetError()};
     EXPECT_EQ(Write(c.writer, c.make(), path, c.option), 0);
     const std::string error = Narrow(ErrorOf(c.writer));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
@@ -382,16 +412,22 @@ INSTANTIATE_TEST_SUITE_P(
     Meshes, WriterRefuses,
     ::testing::Values(
         Refusal{"SatEmptyMesh", Writer::Sat, [] { return ON_Mesh(); }, 1, "m.sat", "no faces"},
-        Refusal{"SatBadIndex", Writer::Sat, BadIndexMesh, 1, "m.sat", "Face 2 of the mesh refers to vertex 42"},
-        Refusal{"SatNaN", Writer::Sat, NaNMesh, 1, "m.sat", "Vertex 3 of the mesh has a coordinate that is not"},
+        Refusal{"SatBadIndex", Writer::Sat, BadIndexMesh, 1, "m.sat",
+                "Face 2 of the mesh refers to vertex 42"},
+        Refusal{"SatNaN", Writer::Sat, NaNMesh, 1, "m.sat",
+                "Vertex 3 of the mesh has a coordinate that is not"},
         Refusal{"SatNoArea", Writer::Sat, CollapsedMesh, 1, "m.sat", "no face with an area"},
         Refusal{"SatBodyType", Writer::Sat, [] { return Box(); }, 2, "m.sat", "Unsupported value 2"},
         Refusal{"SatMissingFolder", Writer::Sat, [] { return Box(); }, 1, "no/such/m.sat", "no/such/m.sat"},
-        Refusal{"StlOption", Writer::Stl, [] { return Box(); }, 7, "m.stl", "Unsupported STL export option 7"},
+        Refusal{"StlOption", Writer::Stl, [] { return Box(); }, 7, "m.stl",
+                "Unsupported STL export option 7"},
         Refusal{"StlNaN", Writer::Stl, NaNMesh, 1, "m.stl", "not a finite number"},
         Refusal{"StlMissingFolder", Writer::Stl, [] { return Box(); }, 1, "no/such/m.stl", "no/such/m.stl"},
         Refusal{"ObjBadIndex", Writer::Obj, BadIndexMesh, 0, "m.obj", "refers to vertex 42"},
-        Refusal{"ObjOption", Writer::Obj, [] { return Box(); }, 1, "m.obj", "Unsupported OBJ export option 1"},
+        Refusal{"ObjNaNUnusedVertex", Writer::Obj, LitteredBox, 0, "m.obj", "Vertex 11 of the mesh"},
+        Refusal{"Dm3NaNUnusedVertex", Writer::Dm3, LitteredBox, 3, "m.3dm", "Vertex 11 of the mesh"},
+        Refusal{"ObjOption", Writer::Obj, [] { return Box(); }, 1, "m.obj",
+                "Unsupported OBJ export option 1"},
         Refusal{"ObjMissingFolder", Writer::Obj, [] { return Box(); }, 0, "no/such/m.obj", "no/such/m.obj"},
         Refusal{"Dm3Version", Writer::Dm3, [] { return Box(); }, 7, "m.3dm", "version 7"},
         Refusal{"Dm3EmptyMesh", Writer::Dm3, [] { return ON_Mesh(); }, 3, "m.3dm", "no faces"},
@@ -426,7 +462,9 @@ struct StlSample {
     int boundaryEdges;
     int nonManifoldEdges;
 };
-void PrintTo(const StlSample& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const StlSample& c, std::ostream* os) {
+    *os << c.file;
+}
 
 class StlToMesh : public ::testing::TestWithParam<StlSample> {};
 
@@ -455,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, StlToMesh,
                                            StlSample{"assimp_3DSMaxExport.stl", 2000, 1042, 0, 16}),
                          [](const ::testing::TestParamInfo<StlSample>& info) {
                              std::string name = info.param.file;
-                             return std::regex_replace(name.substr(0, name.size() - 4), std::regex("[^A-Za-z0-9]"),
-                                                       "_");
+                             return std::regex_replace(name.substr(0, name.size() - 4),
+                                                       std::regex("[^A-Za-z0-9]"), "_");
                          });
 
 std::string BinaryStl(uint32_t declared, const std::vector<float>& corners) {
@@ -479,7 +517,9 @@ struct BadStl {
     std::string content; // empty: no file at all
     const char* expected;
 };
-void PrintTo(const BadStl& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadStl& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StlToMeshRefuses : public ::testing::TestWithParam<BadStl> {};
 
@@ -505,15 +545,17 @@ std::vector<float> WithCoordinate(float value) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StlToMeshRefuses,
     ::testing::Values(
-        BadStl{"Missing", "", "bad.stl"},
-        BadStl{"CountAboveSize", BinaryStl(2, kOneTriangle), "bad.stl"},
+        BadStl{"Missing", "", "bad.stl"}, BadStl{"CountAboveSize", BinaryStl(2, kOneTriangle), "bad.stl"},
         BadStl{"BinaryNaN", BinaryStl(1, WithCoordinate(std::numeric_limits<float>::quiet_NaN())), "NaN"},
-        BadStl{"BinaryInfinity", BinaryStl(1, WithCoordinate(std::numeric_limits<float>::infinity())), "infinity"},
-        BadStl{"AsciiInfinity",
-               "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 inf 0\nvertex 0 1 0\nendloop\n"
-               "endfacet\nendsolid t\n",
-               "finite"},
-        BadStl{"AsciiTruncated", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n", "line"}),
+        BadStl{"BinaryInfinity", BinaryStl(1, WithCoordinate(std::numeric_limits<float>::infinity())),
+               "infinity"},
+        BadStl{
+            "AsciiInfinity",
+            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 inf 0\nvertex 0 1 0\nendloop\n"
+            "endfacet\nendsolid t\n",
+            "finite"},
+        BadStl{"AsciiTruncated", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n",
+               "line"}),
     [](const ::testing::TestParamInfo<BadStl>& info) { return std::string(info.param.name); });
 
 TEST(StlToMeshPaths, BackslashesAreSeparators) {
@@ -535,7 +577,9 @@ struct Exported {
     int triangles; // after quads are split
     double volume; // NaN: open or not known
 };
-void PrintTo(const Exported& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Exported& c, std::ostream* os) {
+    *os << c.name;
+}
 
 ON_Mesh TorusSample() {
     ON_Mesh mesh;
@@ -604,13 +648,15 @@ TEST_P(ExportedMesh, ThreeDmReadByRhino3dm) {
     for (int version : {3, 4, 5}) {
         SCOPED_TRACE(version);
         const std::string path = dir + "/mesh" + std::to_string(version) + ".3dm";
-        ASSERT_EQ(QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version), 1) << Narrow(QD3DM::GetError());
-        const ToolRun run = RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" + KV_READ_3DM +
-                                "' '" + path + "'");
+        ASSERT_EQ(QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version), 1)
+            << Narrow(QD3DM::GetError());
+        const ToolRun run = RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" +
+                                    KV_READ_3DM + "' '" + path + "'");
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("\"objects\":1,"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"type\":\"Mesh\""), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("\"vertices\":" + std::to_string(mesh.VertexCount()) + ","), std::string::npos)
+        EXPECT_NE(run.output.find("\"vertices\":" + std::to_string(mesh.VertexCount()) + ","),
+                  std::string::npos)
             << run.output;
         EXPECT_NE(run.output.find("\"faces\":" + std::to_string(mesh.FaceCount()) + ","), std::string::npos)
             << run.output;
@@ -618,7 +664,9 @@ TEST_P(ExportedMesh, ThreeDmReadByRhino3dm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, ExportedMesh, ::testing::ValuesIn(kExported),
-                         [](const ::testing::TestParamInfo<Exported>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Exported>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- export option forms on the console ---------------------------------------
 
@@ -650,7 +698,9 @@ struct FormCase {
     int result;
     int after;
 };
-void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportOptions : public ::testing::TestWithParam<FormCase> {};
 
@@ -658,26 +708,24 @@ TEST_P(ExportOptions, AnsweredOnTheConsole) {
     const FormCase& c = GetParam();
     ScriptedConsole console(c.answers);
     int option = c.before;
-    const int result = c.stl ? QDSTL::GetSTLExportOptions(option, nullptr) : QD3DM::Get3DMExportOptions(option, nullptr);
+    const int result =
+        c.stl ? QDSTL::GetSTLExportOptions(option, nullptr) : QD3DM::Get3DMExportOptions(option, nullptr);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(option, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ExportOptions,
-    ::testing::Values(FormCase{"StlEmptyKeeps", true, 1, {L""}, 1, 1}, FormCase{"StlNumber", true, 1, {L"0"}, 1, 0},
-                      FormCase{"StlNameAnyCase", true, 1, {L"ascii"}, 1, 0},
-                      FormCase{"StlPrefix", true, 0, {L" b "}, 1, 1},
-                      FormCase{"StlInvalidThenValid", true, 1, {L"text", L"2", L"A"}, 1, 0},
-                      FormCase{"StlCancelToken", true, 1, {L"^C"}, 0, 1},
-                      FormCase{"StlEndOfInput", true, 0, {}, 0, 0},
-                      FormCase{"StlUnknownValueShowsDefault", true, 9, {L""}, 1, 1},
-                      FormCase{"DmEmptyKeeps", false, 3, {L""}, 1, 3},
-                      FormCase{"DmVersion5", false, 3, {L"5"}, 1, 5},
-                      FormCase{"DmName", false, 3, {L"rhino 4"}, 1, 4},
-                      FormCase{"DmAmbiguousPrefixAsksAgain", false, 3, {L"Rhino", L"4"}, 1, 4},
-                      FormCase{"DmCancelToken", false, 4, {L"^C"}, 0, 4},
-                      FormCase{"DmEndOfInput", false, 3, {L"9"}, 0, 3}),
+    ::testing::Values(
+        FormCase{"StlEmptyKeeps", true, 1, {L""}, 1, 1}, FormCase{"StlNumber", true, 1, {L"0"}, 1, 0},
+        FormCase{"StlNameAnyCase", true, 1, {L"ascii"}, 1, 0}, FormCase{"StlPrefix", true, 0, {L" b "}, 1, 1},
+        FormCase{"StlInvalidThenValid", true, 1, {L"text", L"2", L"A"}, 1, 0},
+        FormCase{"StlCancelToken", true, 1, {L"^C"}, 0, 1}, FormCase{"StlEndOfInput", true, 0, {}, 0, 0},
+        FormCase{"StlUnknownValueShowsDefault", true, 9, {L""}, 1, 1},
+        FormCase{"DmEmptyKeeps", false, 3, {L""}, 1, 3}, FormCase{"DmVersion5", false, 3, {L"5"}, 1, 5},
+        FormCase{"DmName", false, 3, {L"rhino 4"}, 1, 4},
+        FormCase{"DmAmbiguousPrefixAsksAgain", false, 3, {L"Rhino", L"4"}, 1, 4},
+        FormCase{"DmCancelToken", false, 4, {L"^C"}, 0, 4}, FormCase{"DmEndOfInput", false, 3, {L"9"}, 0, 3}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 TEST(ExportOptionsForm, ShowsTheChoicesAndTheCurrentOne) {

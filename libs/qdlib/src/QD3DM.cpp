@@ -20,7 +20,8 @@ int Fail(const CString& text) {
 // version leaves an existing file as it was.
 class DeferredFileArchive : public ON_BinaryArchive {
   public:
-    explicit DeferredFileArchive(std::string path) : ON_BinaryArchive(ON::write3dm), m_path(std::move(path)) {}
+    explicit DeferredFileArchive(std::string path)
+        : ON_BinaryArchive(ON::write3dm), m_path(std::move(path)) {}
 
   protected:
     bool Flush(const std::vector<unsigned char>& bytes) override {
@@ -38,13 +39,20 @@ class DeferredFileArchive : public ON_BinaryArchive {
 
 const wchar_t* ObjectTypeName(ON::object_type type) {
     switch (type) {
-    case ON::point_object: return L"a point";
-    case ON::pointset_object: return L"a point set";
-    case ON::curve_object: return L"a curve";
-    case ON::surface_object: return L"a surface";
-    case ON::brep_object: return L"a boundary representation";
-    case ON::mesh_object: return L"a mesh";
-    default: return L"of an unknown type";
+    case ON::point_object:
+        return L"a point";
+    case ON::pointset_object:
+        return L"a point set";
+    case ON::curve_object:
+        return L"a curve";
+    case ON::surface_object:
+        return L"a surface";
+    case ON::brep_object:
+        return L"a boundary representation";
+    case ON::mesh_object:
+        return L"a mesh";
+    default:
+        return L"of an unknown type";
     }
 }
 
@@ -66,10 +74,12 @@ int QD3DM::GeometryTo3DM(const ON_Geometry* geometry, CString path, int version)
     }
     if (path.IsEmpty()) return Fail(L"No file name given for the 3DM file");
     CString problem;
-    if (!qdlib::CheckMeshForWriting(*mesh, problem)) return Fail(problem);
+    if (!qdlib::CheckMeshForWriting(*mesh, true, problem)) return Fail(problem);
     DeferredFileArchive archive(qdlib::PosixPath(path));
     if (!ON_WriteOneObjectArchive(archive, version, *mesh)) return Fail(qdlib::FromUtf8(archive.ErrorText()));
     return 1;
 }
 
-CString QD3DM::GetError() { return lastError; }
+CString QD3DM::GetError() {
+    return lastError;
+}

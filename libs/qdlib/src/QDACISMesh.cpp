@@ -27,9 +27,15 @@ constexpr double kResAbs = 1e-6;
 struct Vec {
     double x, y, z;
 };
-Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec operator-(const Vec& a, const Vec& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Vec& a, const Vec& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Appends one mesh to the body as its own shell. Corners are welded by exact
 // position, so faces that meet share edges and vertices in the SAT file.
@@ -43,7 +49,8 @@ class ShellBuilder {
         qdlib::WeldPoints(&m_mesh.m_V[0].x, static_cast<size_t>(vertexCount), m_weldedOf, m_firstOf);
         m_bodyIndex.assign(m_firstOf.size(), UINT32_MAX);
         m_firstLoop = m_body.loopCount();
-        for (int f = 0; f < m_mesh.FaceCount(); ++f) AddFace(m_mesh.m_F[f]);
+        for (int f = 0; f < m_mesh.FaceCount(); ++f)
+            AddFace(m_mesh.m_F[f]);
         return m_body.loopCount() - m_firstLoop;
     }
 
@@ -56,7 +63,8 @@ class ShellBuilder {
             const uint32_t* loop = &m_body.loopVertices[m_body.loopStart[l]];
             const size_t n = m_body.loopStart[l + 1] - m_body.loopStart[l];
             const Vec a = Point(loop[0]);
-            for (size_t k = 1; k + 1 < n; ++k) volume += Dot(a, Cross(Point(loop[k]), Point(loop[k + 1])));
+            for (size_t k = 1; k + 1 < n; ++k)
+                volume += Dot(a, Cross(Point(loop[k]), Point(loop[k + 1])));
         }
         if (volume >= 0.0) return;
         for (size_t l = m_firstLoop; l < end; ++l) {
@@ -95,7 +103,8 @@ class ShellBuilder {
             if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0) return; // no area: no plane to put it on
         }
         uint32_t loop[4];
-        for (size_t k = 0; k < count; ++k) loop[k] = BodyVertex(welded[k]);
+        for (size_t k = 0; k < count; ++k)
+            loop[k] = BodyVertex(welded[k]);
         m_body.addFace(loop, count);
     }
 
@@ -126,7 +135,8 @@ class ShellBuilder {
             const uint32_t w = m_weldedOf[static_cast<size_t>(face.vi[k])];
             if (count == 0 || corners[count - 1] != w) corners[count++] = w;
         }
-        while (count > 1 && corners[count - 1] == corners[0]) --count;
+        while (count > 1 && corners[count - 1] == corners[0])
+            --count;
         if (count < 3) return;
         if (count == 3) {
             AddPolygon(corners, 3);
@@ -171,7 +181,7 @@ bool CheckOption(const wchar_t* name, int value) {
 
 bool AddShell(const ON_Mesh& mesh, int meshNumber, bool solid, kvf::Polyhedron& body) {
     CString problem;
-    if (!qdlib::CheckMeshForWriting(mesh, problem)) {
+    if (!qdlib::CheckMeshForWriting(mesh, false, problem)) {
         if (meshNumber >= 0) {
             CString text;
             text.Format(L"Mesh %d: %s", meshNumber, problem.GetString());
@@ -226,8 +236,11 @@ int QDACISMesh::MeshToSAT(const ON_ClassArray<ON_Mesh>& meshes, CString path, in
     }
     std::vector<const kvf::Polyhedron*> list;
     list.reserve(written.size());
-    for (const kvf::Polyhedron& body : written) list.push_back(&body);
+    for (const kvf::Polyhedron& body : written)
+        list.push_back(&body);
     return WriteSat(path, list) ? 1 : 0;
 }
 
-CString QDACISMesh::GetError() { return lastError; }
+CString QDACISMesh::GetError() {
+    return lastError;
+}

@@ -62,13 +62,14 @@ int QDOBJ::MeshToOBJ(const ON_Mesh& mesh, CString path, int option) {
     }
     if (path.IsEmpty()) return Fail(L"No file name given for the OBJ file");
     CString problem;
-    if (!qdlib::CheckMeshForWriting(mesh, problem)) return Fail(problem);
+    if (!qdlib::CheckMeshForWriting(mesh, true, problem)) return Fail(problem);
 
     const std::string posixPath = qdlib::PosixPath(path);
     std::unique_ptr<FILE, FileCloser> file(std::fopen(posixPath.c_str(), "wb"));
     if (!file) {
         CString text;
-        text.Format(L"Cannot create %s: %s", path.GetString(), qdlib::FromUtf8(std::strerror(errno)).GetString());
+        text.Format(L"Cannot create %s: %s", path.GetString(),
+                    qdlib::FromUtf8(std::strerror(errno)).GetString());
         return Fail(text);
     }
     LineWriter out(file.get());
@@ -100,10 +101,13 @@ int QDOBJ::MeshToOBJ(const ON_Mesh& mesh, CString path, int option) {
     ok = (std::fclose(raw) == 0) && ok;
     if (!ok) {
         CString text;
-        text.Format(L"Writing %s failed: %s", path.GetString(), qdlib::FromUtf8(std::strerror(errno)).GetString());
+        text.Format(L"Writing %s failed: %s", path.GetString(),
+                    qdlib::FromUtf8(std::strerror(errno)).GetString());
         return Fail(text);
     }
     return 1;
 }
 
-CString QDOBJ::GetError() { return lastError; }
+CString QDOBJ::GetError() {
+    return lastError;
+}

@@ -77,7 +77,7 @@ int QDSTL::MeshToSTL(const ON_Mesh& mesh, CString path, int option) {
     }
     if (path.IsEmpty()) return Fail(L"No file name given for the STL file");
     CString problem;
-    if (!qdlib::CheckMeshForWriting(mesh, problem)) return Fail(problem);
+    if (!qdlib::CheckMeshForWriting(mesh, false, problem)) return Fail(problem);
 
     std::vector<float> corners;
     corners.reserve(9 * size_t(mesh.TriangleCount() + 2 * mesh.QuadCount()));
@@ -104,4 +104,6 @@ int QDSTL::MeshToSTL(const ON_Mesh& mesh, CString path, int option) {
     return 1;
 }
 
-CString QDSTL::GetError() { return lastError; }
+CString QDSTL::GetError() {
+    return lastError;
+}

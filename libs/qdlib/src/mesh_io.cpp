@@ -14,14 +14,32 @@ std::string PosixPath(const CString& path) {
     return bytes;
 }
 
-CString FromUtf8(const std::string& text) { return CString(kvwin32::FromUtf8(text)); }
+CString FromUtf8(const std::string& text) {
+    return CString(kvwin32::FromUtf8(text));
+}
 
-bool CheckMeshForWriting(const ON_Mesh& mesh, CString& error) {
+namespace {
+
+bool IsFinite(const ON_3fPoint& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool NotFinite(int vertex, CString& error) {
+    error.Format(L"Vertex %d of the mesh has a coordinate that is not a finite number", vertex);
+    return false;
+}
+
+} // namespace
+
+bool CheckMeshForWriting(const ON_Mesh& mesh, bool allVertices, CString& error) {
     const int vertexCount = mesh.VertexCount();
     if (mesh.FaceCount() == 0) {
         error = L"The mesh has no faces";
         return false;
     }
+    if (allVertices)
+        for (int v = 0; v < vertexCount; ++v)
+            if (!IsFinite(mesh.m_V[v])) return NotFinite(v, error);
     for (int f = 0; f < mesh.FaceCount(); ++f) {
         const ON_MeshFace& face = mesh.m_F[f];
         for (int k = 0; k < 4; ++k) {
@@ -31,11 +49,7 @@ bool CheckMeshForWriting(const ON_Mesh& mesh, CString& error) {
                              vertexCount);
                 return false;
             }
-            const ON_3fPoint& p = mesh.m_V[v];
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-                error.Format(L"Vertex %d of the mesh has a coordinate that is not a finite number", v);
-                return false;
-            }
+            if (!allVertices && !IsFinite(mesh.m_V[v])) return NotFinite(v, error);
         }
     }
     return true;
@@ -60,7 +74,9 @@ uint64_t HashPoint(const float* p) {
     return h;
 }
 
-bool SamePoint(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool SamePoint(const float* a, const float* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 } // namespace
 
@@ -68,7 +84,8 @@ void WeldPoints(const float* xyz, std::size_t count, std::vector<uint32_t>& weld
                 std::vector<uint32_t>& firstOf) {
     constexpr uint32_t kEmpty = UINT32_MAX;
     std::size_t capacity = 16;
-    while (capacity < 2 * count) capacity *= 2;
+    while (capacity < 2 * count)
+        capacity *= 2;
     const std::size_t mask = capacity - 1;
     std::vector<uint32_t> slots(capacity, kEmpty); // distinct point index per slot
     weldedOf.resize(count);
@@ -104,7 +121,8 @@ void TriangleNormal(const ON_3fPoint& a, const ON_3fPoint& b, const ON_3fPoint& 
     n[2] = u[0] * v[1] - u[1] * v[0];
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (length > 0.0)
-        for (int k = 0; k < 3; ++k) n[k] /= length;
+        for (int k = 0; k < 3; ++k)
+            n[k] /= length;
 }
 
 double Agreement(const ON_3fPoint& p, const ON_3fPoint& q, const ON_3fPoint& r, const ON_3fPoint& s,

@@ -18,9 +18,10 @@ std::string PosixPath(const CString& path);
 CString FromUtf8(const std::string& text);
 
 // Checks what every writer relies on: at least one face, face indices in
-// range, and finite coordinates on every vertex a face uses. On failure
-// `error` says which face or vertex is wrong.
-bool CheckMeshForWriting(const ON_Mesh& mesh, CString& error);
+// range, and finite coordinates on every vertex written: those that faces use,
+// or all of them (`allVertices`) for formats that keep unused vertices. On
+// failure `error` says which face or vertex is wrong.
+bool CheckMeshForWriting(const ON_Mesh& mesh, bool allVertices, CString& error);
 
 // Welds equal positions: `weldedOf[i]` receives the index of point i among
 // the distinct points, which are numbered in order of first occurrence;
