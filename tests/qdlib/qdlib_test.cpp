@@ -545,7 +545,8 @@ std::vector<float> WithCoordinate(float value) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StlToMeshRefuses,
     ::testing::Values(
-        BadStl{"Missing", "", "bad.stl"}, BadStl{"CountAboveSize", BinaryStl(2, kOneTriangle), "bad.stl"},
+        BadStl{"Missing", "", "cannot open"},
+        BadStl{"CountAboveSize", BinaryStl(2, kOneTriangle), "announces 2 triangles"},
         BadStl{"BinaryNaN", BinaryStl(1, WithCoordinate(std::numeric_limits<float>::quiet_NaN())), "NaN"},
         BadStl{"BinaryInfinity", BinaryStl(1, WithCoordinate(std::numeric_limits<float>::infinity())),
                "infinity"},
@@ -555,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
             "endfacet\nendsolid t\n",
             "finite"},
         BadStl{"AsciiTruncated", "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n",
-               "line"}),
+               "line 6: expected \"vertex\", found the end of the file"}),
     [](const ::testing::TestParamInfo<BadStl>& info) { return std::string(info.param.name); });
 
 TEST(StlToMeshPaths, BackslashesAreSeparators) {
