@@ -17,8 +17,7 @@ inline unsigned resolveThreadCount(unsigned requested) {
 
 // Calls fn(begin, end, part) for `parts` contiguous ranges covering [0, count),
 // each on its own thread (the last on the calling thread).
-template <class Fn>
-void forEachRange(size_t count, unsigned parts, Fn&& fn) {
+template <class Fn> void forEachRange(size_t count, unsigned parts, Fn&& fn) {
     if (parts <= 1 || count < 2) {
         fn(size_t(0), count, 0u);
         return;
@@ -31,7 +30,8 @@ void forEachRange(size_t count, unsigned parts, Fn&& fn) {
         workers.emplace_back([&fn, begin, end, part] { fn(begin, end, part); });
     }
     fn(count * (parts - 1) / parts, count, parts - 1);
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
 }
 
 // Number of ranges for `count` items when a range should hold at least `minItems`.

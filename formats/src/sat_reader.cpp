@@ -7,7 +7,13 @@
 // the per-face work of the builder runs in parallel ranges of faces.
 #include "kvformats/sat.h"
 
+#include "page_array.h"
 #include "parallel_ranges.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,14 +30,22 @@ namespace kvf {
 
 const char* satErrorKindName(SatErrorKind kind) {
     switch (kind) {
-    case SatErrorKind::None: return "no error";
-    case SatErrorKind::FileAccess: return "file access";
-    case SatErrorKind::Truncated: return "truncated";
-    case SatErrorKind::UnknownVersion: return "unknown version";
-    case SatErrorKind::NotABody: return "not a body";
-    case SatErrorKind::CurvedGeometry: return "curved geometry";
-    case SatErrorKind::Malformed: return "malformed";
-    case SatErrorKind::InvalidBody: return "invalid body";
+    case SatErrorKind::None:
+        return "no error";
+    case SatErrorKind::FileAccess:
+        return "file access";
+    case SatErrorKind::Truncated:
+        return "truncated";
+    case SatErrorKind::UnknownVersion:
+        return "unknown version";
+    case SatErrorKind::NotABody:
+        return "not a body";
+    case SatErrorKind::CurvedGeometry:
+        return "curved geometry";
+    case SatErrorKind::Malformed:
+        return "malformed";
+    case SatErrorKind::InvalidBody:
+        return "invalid body";
     }
     return "unknown";
 }
@@ -131,40 +145,62 @@ Kind classify(std::string_view name) {
     case 9:
         if (last == "transform") return Kind::Transform;
         break;
-    default: break;
+    default:
+        break;
     }
     return Kind::Other;
 }
 
 const char* kindWord(Kind kind) {
     switch (kind) {
-    case Kind::Body: return "body";
-    case Kind::Lump: return "lump";
-    case Kind::Shell: return "shell";
-    case Kind::Subshell: return "subshell";
-    case Kind::Wire: return "wire";
-    case Kind::Face: return "face";
-    case Kind::Loop: return "loop";
-    case Kind::Coedge: return "coedge";
-    case Kind::Edge: return "edge";
-    case Kind::Vertex: return "vertex";
-    case Kind::Point: return "point";
-    case Kind::PlaneSurface: return "plane-surface";
-    case Kind::CurvedSurface: return "surface";
-    case Kind::StraightCurve: return "straight-curve";
-    case Kind::CurvedCurve: return "curve";
-    case Kind::Transform: return "transform";
-    case Kind::Other: break;
+    case Kind::Body:
+        return "body";
+    case Kind::Lump:
+        return "lump";
+    case Kind::Shell:
+        return "shell";
+    case Kind::Subshell:
+        return "subshell";
+    case Kind::Wire:
+        return "wire";
+    case Kind::Face:
+        return "face";
+    case Kind::Loop:
+        return "loop";
+    case Kind::Coedge:
+        return "coedge";
+    case Kind::Edge:
+        return "edge";
+    case Kind::Vertex:
+        return "vertex";
+    case Kind::Point:
+        return "point";
+    case Kind::PlaneSurface:
+        return "plane-surface";
+    case Kind::CurvedSurface:
+        return "surface";
+    case Kind::StraightCurve:
+        return "straight-curve";
+    case Kind::CurvedCurve:
+        return "curve";
+    case Kind::Transform:
+        return "transform";
+    case Kind::Other:
+        break;
     }
     return "other";
 }
 
-bool carriesPattern(Kind kind) { return kind != Kind::Transform && kind != Kind::Other; }
+bool carriesPattern(Kind kind) {
+    return kind != Kind::Transform && kind != Kind::Other;
+}
 
 // ---------------------------------------------------------------------------
 // Tokens
 
-inline bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v'; }
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
+}
 
 std::string shown(std::string_view token) {
     if (token.empty()) return "the end of the text";
@@ -182,8 +218,7 @@ bool parseDouble(std::string_view token, double& value) {
     return result.ec == std::errc() && result.ptr == end && begin != end;
 }
 
-template <class Int>
-bool parseInt(std::string_view token, Int& value) {
+template <class Int> bool parseInt(std::string_view token, Int& value) {
     const char* begin = token.data();
     const char* end = begin + token.size();
     if (begin != end && *begin == '+') ++begin;
@@ -205,20 +240,22 @@ struct Problem {
 // Tokenizes the records of [begin, limit) (a record that starts before limit is
 // read to its end) into recs.
 struct Chunk {
-    std::vector<Rec> recs;
+    detail::PageArray<Rec> recs;
     const char* stop = nullptr; // first character after the last record read
     bool marker = false;        // stopped at an end-of-data line
-    long numberBase = -1;       // declared number minus local index, when records are numbered
+    bool numbered = false;      // records carry numbers ("-12 face ...")
+    long numberBase = 0;        // declared number minus local index
     Problem problem;
 };
 
 class Tokenizer {
-public:
+  public:
     Tokenizer(const char* text, const char* p, const char* end, int version)
         : text_(text), p_(p), end_(end), version_(version) {}
 
     void run(const char* limit, Chunk& chunk) {
-        chunk.recs.reserve(static_cast<size_t>(limit - p_) / 80 + 16);
+        // Address space only: pages are touched as records arrive.
+        chunk.recs.reserve(static_cast<size_t>(limit - p_) / 40 + 16);
         for (;;) {
             skipSpace();
             if (p_ >= limit || p_ >= end_) break;
@@ -227,7 +264,8 @@ public:
             long number = -1;
             if (name.size() > 1 && name[0] == '-' && name[1] >= '0' && name[1] <= '9') {
                 if (!parseInt(name.substr(1), number)) {
-                    fail(chunk, SatErrorKind::Malformed, start, "expected a record number, found " + shown(name));
+                    fail(chunk, SatErrorKind::Malformed, start,
+                         "expected a record number, found " + shown(name));
                     return;
                 }
                 name = token();
@@ -239,7 +277,10 @@ public:
             }
             if (number >= 0) {
                 const long base = number - static_cast<long>(chunk.recs.size());
-                if (chunk.numberBase < 0) chunk.numberBase = base;
+                if (!chunk.numbered) {
+                    chunk.numbered = true;
+                    chunk.numberBase = base;
+                }
                 if (base != chunk.numberBase) {
                     fail(chunk, SatErrorKind::Malformed, start,
                          "record number -" + std::to_string(number) + " is out of sequence");
@@ -259,7 +300,7 @@ public:
         chunk.stop = p_;
     }
 
-private:
+  private:
     void fail(Chunk& chunk, SatErrorKind kind, const char* at, std::string message) {
         chunk.problem = Problem{kind, static_cast<uint64_t>(at - text_), std::move(message)};
     }
@@ -269,12 +310,14 @@ private:
     }
 
     void skipSpace() {
-        while (p_ < end_ && isSpace(*p_)) ++p_;
+        while (p_ < end_ && isSpace(*p_))
+            ++p_;
     }
     std::string_view token() {
         skipSpace();
         const char* start = p_;
-        while (p_ < end_ && !isSpace(*p_)) ++p_;
+        while (p_ < end_ && !isSpace(*p_))
+            ++p_;
         return {start, static_cast<size_t>(p_ - start)};
     }
 
@@ -389,9 +432,11 @@ private:
             return skipPointer(name, "the edge pointer") &&
                    pointerAfterOptionalNumber(name, "the point pointer", rec.ref[VertexPoint]);
         case Kind::Point:
-            return number(name, "the x coordinate", rec.xyz[0]) && number(name, "the y coordinate", rec.xyz[1]) &&
+            return number(name, "the x coordinate", rec.xyz[0]) &&
+                   number(name, "the y coordinate", rec.xyz[1]) &&
                    number(name, "the z coordinate", rec.xyz[2]);
-        default: return true;
+        default:
+            return true;
         }
     }
 
@@ -406,7 +451,7 @@ private:
             if (t.size() > 1 && t[0] == '@') {
                 size_t length = 0;
                 if (parseInt(t.substr(1), length)) {
-                    if (static_cast<size_t>(end_ - p_) < length + 1)
+                    if (length >= static_cast<size_t>(end_ - p_))
                         return fault(SatErrorKind::Truncated, start,
                                      "the text ends inside a string of the " + std::string(name) + " record");
                     p_ += length + 1;
@@ -444,9 +489,11 @@ struct Text {
 // Reads the three header lines; returns the start of the records.
 const char* readHeader(const Text& text, SatHeader& header, SatError& error) {
     const char* p = text.begin;
-    while (p < text.end && isSpace(*p)) ++p;
+    while (p < text.end && isSpace(*p))
+        ++p;
     auto fail = [&](SatErrorKind kind, const char* at, std::string message) -> const char* {
-        error = SatError{kind, text.name, text.lineOf(static_cast<uint64_t>(at - text.begin)), std::move(message)};
+        error = SatError{kind, text.name, text.lineOf(static_cast<uint64_t>(at - text.begin)),
+                         std::move(message)};
         return nullptr;
     };
     if (p == text.end) return fail(SatErrorKind::Truncated, p, "the text is empty: expected the SAT header");
@@ -455,9 +502,11 @@ const char* readHeader(const Text& text, SatHeader& header, SatError& error) {
         return nl ? static_cast<const char*>(nl) : text.end;
     };
     auto tokens = [](const char*& q, const char* end) {
-        while (q < end && isSpace(*q)) ++q;
+        while (q < end && isSpace(*q))
+            ++q;
         const char* start = q;
-        while (q < end && !isSpace(*q)) ++q;
+        while (q < end && !isSpace(*q))
+            ++q;
         return std::string_view(start, static_cast<size_t>(q - start));
     };
 
@@ -475,13 +524,16 @@ const char* readHeader(const Text& text, SatHeader& header, SatError& error) {
                     "expected the ACIS version number that starts a SAT file, found " + shown(versionToken));
     if (!knownVersion(version))
         return fail(SatErrorKind::UnknownVersion, p,
-                    "ACIS version " + std::to_string(version) + " is not one this reader knows (400 to 3999, 20800 on)");
+                    "ACIS version " + std::to_string(version) +
+                        " is not one this reader knows (400 to 3999, 20800 on)");
     header.version = static_cast<int>(version);
     long counts[2] = {0, 0};
     for (long& count : counts) {
         const std::string_view t = tokens(q, end1);
         if (t.empty()) break;
-        if (!parseInt(t, count)) return fail(SatErrorKind::Malformed, t.data(), "expected a count in the first header line, found " + shown(t));
+        if (!parseInt(t, count))
+            return fail(SatErrorKind::Malformed, t.data(),
+                        "expected a count in the first header line, found " + shown(t));
     }
     header.recordCount = counts[0];
     header.bodyCount = counts[1];
@@ -500,11 +552,13 @@ const char* readHeader(const Text& text, SatHeader& header, SatError& error) {
         const char* s = std::min(q + 1, end2);
         const size_t available = static_cast<size_t>(end2 - s);
         field->assign(s, std::min(length, available));
-        while (!field->empty() && (field->back() == '\r')) field->pop_back();
+        while (!field->empty() && (field->back() == '\r'))
+            field->pop_back();
         q = s + std::min(length, available);
     }
     const char* p3 = std::min(end2 + 1, text.end);
-    if (p3 == text.end) return fail(SatErrorKind::Truncated, p3, "the text ends after the second header line");
+    if (p3 == text.end)
+        return fail(SatErrorKind::Truncated, p3, "the text ends after the second header line");
 
     // Line 3: millimetres per unit, resabs, resnor.
     const char* end3 = lineEnd(p3);
@@ -512,9 +566,12 @@ const char* readHeader(const Text& text, SatHeader& header, SatError& error) {
     double* values[3] = {&header.unitsInMm, &header.resAbs, &header.resNor};
     for (double* value : values) {
         const std::string_view t = tokens(q, end3);
-        if (t.empty()) return fail(SatErrorKind::Truncated, q, "the third header line ends early: expected units and resolutions");
+        if (t.empty())
+            return fail(SatErrorKind::Truncated, q,
+                        "the third header line ends early: expected units and resolutions");
         if (!parseDouble(t, *value))
-            return fail(SatErrorKind::Malformed, t.data(), "expected a number in the third header line, found " + shown(t));
+            return fail(SatErrorKind::Malformed, t.data(),
+                        "expected a number in the third header line, found " + shown(t));
     }
     return end3 == text.end ? end3 : end3 + 1;
 }
@@ -531,16 +588,36 @@ const char* nextBoundary(const char* from, const char* end) {
         if (!nl) return end;
         const char* lineEndAt = static_cast<const char*>(nl);
         const char* last = lineEndAt;
-        while (last > p && (last[-1] == ' ' || last[-1] == '\r' || last[-1] == '\t')) --last;
+        while (last > p && (last[-1] == ' ' || last[-1] == '\r' || last[-1] == '\t'))
+            --last;
         if (last > p && last[-1] == '#' && (last - 1 == p || isSpace(last[-2]))) return lineEndAt + 1;
         p = lineEndAt + 1;
     }
     return end;
 }
 
-struct Records {
-    std::vector<Rec> recs;
-    bool marker = false;
+// The records of all chunks, addressed by their index in the file. The chunks
+// stay where the tokenizer put them: copying them into one array would touch
+// as much fresh memory again.
+class Records {
+  public:
+    size_t size() const { return first_.back(); }
+    const Rec& operator[](size_t index) const {
+        size_t chunk = 0;
+        while (index >= first_[chunk + 1])
+            ++chunk;
+        return chunks_[chunk][index - first_[chunk]];
+    }
+    void add(detail::PageArray<Rec>&& chunk) {
+        first_.push_back(first_.back() + chunk.size());
+        chunks_.push_back(std::move(chunk));
+    }
+
+    bool marker = false; // the record area ended at an end-of-data line
+
+  private:
+    std::vector<detail::PageArray<Rec>> chunks_;
+    std::vector<size_t> first_{0};
 };
 
 bool tokenizeRecords(const Text& text, const char* start, int version, unsigned threads, Records& out,
@@ -553,13 +630,15 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
     cuts[parts] = end;
     for (unsigned i = 1; i < parts; ++i) {
         const char* cut = nextBoundary(start + size * i / parts, end);
-        while (cut < end && isSpace(*cut)) ++cut;
+        while (cut < end && isSpace(*cut))
+            ++cut;
         cuts[i] = std::max(cuts[i - 1], cut);
     }
 
     std::vector<Chunk> chunks(parts);
     detail::forEachRange(parts, parts, [&](size_t begin, size_t stop, unsigned) {
-        for (size_t i = begin; i < stop; ++i) Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
+        for (size_t i = begin; i < stop; ++i)
+            Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
     });
 
     // Every chunk but the last must stop exactly where the next one starts; if
@@ -571,7 +650,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
             break;
         }
         if (i + 1 < parts && chunks[i].stop != cuts[i + 1]) {
-            chunks.assign(1, Chunk{});
+            chunks.clear();
+            chunks.emplace_back();
             Tokenizer(text.begin, start, end, version).run(end, chunks[0]);
             used = 1;
             break;
@@ -584,8 +664,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
             problem = chunk.problem;
             return false;
         }
-        if (chunk.numberBase >= 0 && static_cast<size_t>(chunk.numberBase) != total) {
-            problem = Problem{SatErrorKind::Malformed, chunk.recs.empty() ? 0 : chunk.recs.front().offset,
+        if (chunk.numbered && chunk.numberBase != static_cast<long>(total)) {
+            problem = Problem{SatErrorKind::Malformed, chunk.recs.empty() ? 0 : chunk.recs[0].offset,
                               "record numbers are out of sequence"};
             return false;
         }
@@ -596,15 +676,8 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
         problem = Problem{SatErrorKind::Malformed, 0, "too many records"};
         return false;
     }
-    out.recs.resize(total);
-    std::vector<size_t> base(used + 1, 0);
-    for (size_t i = 0; i < used; ++i) base[i + 1] = base[i] + chunks[i].recs.size();
-    detail::forEachRange(used, static_cast<unsigned>(used), [&](size_t begin, size_t stop, unsigned) {
-        for (size_t i = begin; i < stop; ++i) {
-            std::copy(chunks[i].recs.begin(), chunks[i].recs.end(), out.recs.begin() + static_cast<ptrdiff_t>(base[i]));
-            std::vector<Rec>().swap(chunks[i].recs);
-        }
-    });
+    for (size_t i = 0; i < used; ++i)
+        out.add(std::move(chunks[i].recs));
     return true;
 }
 
@@ -617,7 +690,8 @@ struct Transform {
     bool identity = true;
 
     void apply(const double in[3], double* out) const {
-        for (int j = 0; j < 3; ++j) out[j] = in[0] * a[j] + in[1] * a[3 + j] + in[2] * a[6 + j] + t[j];
+        for (int j = 0; j < 3; ++j)
+            out[j] = in[0] * a[j] + in[1] * a[3 + j] + in[2] * a[6 + j] + t[j];
     }
     double determinant() const {
         return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
@@ -626,12 +700,14 @@ struct Transform {
 };
 
 class Builder {
-public:
+  public:
     Builder(const Text& text, const Records& records, const SatHeader& header, unsigned threads)
-        : text_(text), recs_(records.recs), marker_(records.marker), header_(header), threads_(threads) {}
+        : text_(text), recs_(records), marker_(records.marker), header_(header), threads_(threads) {}
 
     bool build(std::vector<Polyhedron>& bodies, SatError& error) {
-        vertexMap_.assign(recs_.size(), -1);
+        claimed_ = std::make_unique<std::atomic<uint8_t>[]>(recs_.size());
+        vertexMap_.resize(recs_.size());
+        std::fill(vertexMap_.begin(), vertexMap_.end(), -1);
         for (size_t i = 0; i < recs_.size(); ++i) {
             if (recs_[i].kind != Kind::Body) continue;
             Polyhedron& body = bodies.emplace_back();
@@ -647,16 +723,20 @@ public:
         return true;
     }
 
-private:
-    size_t lineOfRecord(int32_t index) const { return text_.lineOf(recs_[static_cast<size_t>(index)].offset); }
+  private:
+    size_t lineOfRecord(int32_t index) const {
+        return text_.lineOf(recs_[static_cast<size_t>(index)].offset);
+    }
 
     // The record's type name as written.
     std::string nameOf(int32_t index) const {
         const char* p = text_.begin + recs_[static_cast<size_t>(index)].offset;
         auto token = [&]() {
-            while (p < text_.end && isSpace(*p)) ++p;
+            while (p < text_.end && isSpace(*p))
+                ++p;
             const char* start = p;
-            while (p < text_.end && !isSpace(*p)) ++p;
+            while (p < text_.end && !isSpace(*p))
+                ++p;
             return std::string(start, p);
         };
         std::string name = token();
@@ -665,47 +745,61 @@ private:
     }
 
     bool fail(SatErrorKind kind, int32_t at, std::string message) {
-        if (error_.kind == SatErrorKind::None)
-            error_ = SatError{kind, text_.name, at >= 0 ? lineOfRecord(at) : 0, std::move(message)};
+        if (!error_) error_ = SatError{kind, text_.name, at >= 0 ? lineOfRecord(at) : 0, std::move(message)};
         return false;
     }
 
     // Follows a pointer of record `from`; the target must be of kind `want`
-    // (or null when allowed).
-    bool follow(int32_t from, int32_t target, Kind want, const char* role, bool nullAllowed, int32_t& out) {
-        if (target == kNull) {
-            if (nullAllowed) {
-                out = kNull;
-                return true;
-            }
-            return fail(SatErrorKind::Malformed, from,
-                        nameOf(from) + " record: the " + std::string(role) + " pointer is null");
-        }
-        if (static_cast<size_t>(target) >= recs_.size()) {
-            if (!marker_)
-                return fail(SatErrorKind::Truncated, from,
-                            nameOf(from) + " record points to $" + std::to_string(target) + ", but the text ends after record $" +
-                                std::to_string(recs_.size() - 1));
-            return fail(SatErrorKind::Malformed, from,
-                        nameOf(from) + " record points to $" + std::to_string(target) + ", beyond the last record $" +
-                            std::to_string(recs_.size() - 1));
-        }
+    // (or null when allowed). Reports into `error`; safe on worker threads.
+    bool resolve(int32_t from, int32_t target, Kind want, const char* role, bool nullAllowed, int32_t& out,
+                 SatError& error) const {
+        out = kNull;
+        auto fault = [&](SatErrorKind kind, std::string message) {
+            if (!error)
+                error = SatError{kind, text_.name, lineOfRecord(from), nameOf(from) + " record: " + message};
+            return false;
+        };
+        if (target == kNull)
+            return nullAllowed ||
+                   fault(SatErrorKind::Malformed, "the " + std::string(role) + " pointer is null");
+        const std::string last = std::to_string(recs_.size() - 1);
+        if (static_cast<size_t>(target) >= recs_.size())
+            return marker_ ? fault(SatErrorKind::Malformed, "points to $" + std::to_string(target) +
+                                                                ", beyond the last record $" + last)
+                           : fault(SatErrorKind::Truncated, "points to $" + std::to_string(target) +
+                                                                ", but the text ends after record $" + last);
         if (recs_[static_cast<size_t>(target)].kind != want)
-            return fail(SatErrorKind::Malformed, from,
-                        nameOf(from) + " record: the " + std::string(role) + " pointer $" + std::to_string(target) +
-                            " leads to a " + nameOf(target) + " record (line " + std::to_string(lineOfRecord(target)) +
-                            "), expected " + kindWord(want));
+            return fault(SatErrorKind::Malformed,
+                         "the " + std::string(role) + " pointer $" + std::to_string(target) + " leads to a " +
+                             nameOf(target) + " record (line " + std::to_string(lineOfRecord(target)) +
+                             "), expected " + kindWord(want));
         out = target;
         return true;
+    }
+    bool follow(int32_t from, int32_t target, Kind want, const char* role, bool nullAllowed, int32_t& out) {
+        return resolve(from, target, want, role, nullAllowed, out, error_);
+    }
+
+    // Every list member and coedge belongs to one owner; a second visit means
+    // a cycle or shared topology. Safe on worker threads.
+    bool claim(int32_t index, SatError& error) const {
+        if (claimed_[static_cast<size_t>(index)].exchange(1, std::memory_order_relaxed) == 0) return true;
+        if (!error)
+            error = SatError{SatErrorKind::Malformed, text_.name, lineOfRecord(index),
+                             nameOf(index) +
+                                 " record is reached twice: its list or loop does not close on itself"};
+        return false;
     }
 
     bool readTransform(int32_t index, Transform& transform) {
         const Rec& rec = recs_[static_cast<size_t>(index)];
         const char* p = text_.begin + rec.offset;
         auto token = [&]() {
-            while (p < text_.end && isSpace(*p)) ++p;
+            while (p < text_.end && isSpace(*p))
+                ++p;
             const char* start = p;
-            while (p < text_.end && !isSpace(*p)) ++p;
+            while (p < text_.end && !isSpace(*p))
+                ++p;
             return std::string_view(start, static_cast<size_t>(p - start));
         };
         std::string_view t = token();
@@ -716,48 +810,52 @@ private:
         for (double& value : values) {
             t = token();
             if (!parseDouble(t, value))
-                return fail(SatErrorKind::Malformed, index, "transform record: expected 13 numbers, found " + shown(t));
+                return fail(SatErrorKind::Malformed, index,
+                            "transform record: expected 13 numbers, found " + shown(t));
         }
         const double scale = values[12];
-        for (int i = 0; i < 9; ++i) transform.a[i] = values[i] * scale;
-        for (int i = 0; i < 3; ++i) transform.t[i] = values[9 + i];
-        transform.identity = scale == 1 && values[0] == 1 && values[4] == 1 && values[8] == 1 && values[1] == 0 &&
-                             values[2] == 0 && values[3] == 0 && values[5] == 0 && values[6] == 0 &&
-                             values[7] == 0 && values[9] == 0 && values[10] == 0 && values[11] == 0;
+        for (int i = 0; i < 9; ++i)
+            transform.a[i] = values[i] * scale;
+        for (int i = 0; i < 3; ++i)
+            transform.t[i] = values[9 + i];
+        transform.identity = scale == 1 && values[0] == 1 && values[4] == 1 && values[8] == 1 &&
+                             values[1] == 0 && values[2] == 0 && values[3] == 0 && values[5] == 0 &&
+                             values[6] == 0 && values[7] == 0 && values[9] == 0 && values[10] == 0 &&
+                             values[11] == 0;
         return true;
     }
 
     // The faces of a body, in the order of its lump, shell and face lists.
     bool collectFaces(int32_t body, std::vector<int32_t>& faces) {
-        const size_t limit = recs_.size();
-        size_t steps = 0;
-        auto tooLong = [&](int32_t at) {
-            return fail(SatErrorKind::Malformed, at, "the lists of body record at line " +
-                                                          std::to_string(lineOfRecord(body)) + " do not end (a cycle)");
-        };
         int32_t lump = kNull;
-        if (!follow(body, recs_[static_cast<size_t>(body)].ref[BodyLump], Kind::Lump, "lump", true, lump)) return false;
+        if (!follow(body, recs_[static_cast<size_t>(body)].ref[BodyLump], Kind::Lump, "lump", true, lump))
+            return false;
         while (lump != kNull) {
-            if (++steps > limit) return tooLong(lump);
+            if (!claim(lump, error_)) return false;
             int32_t shell = kNull;
-            if (!follow(lump, recs_[static_cast<size_t>(lump)].ref[LumpShell], Kind::Shell, "shell", true, shell))
+            if (!follow(lump, recs_[static_cast<size_t>(lump)].ref[LumpShell], Kind::Shell, "shell", true,
+                        shell))
                 return false;
             while (shell != kNull) {
-                if (++steps > limit) return tooLong(shell);
+                if (!claim(shell, error_)) return false;
                 const Rec& shellRec = recs_[static_cast<size_t>(shell)];
                 if (shellRec.ref[ShellSubshell] != kNull)
-                    return fail(SatErrorKind::Malformed, shell, "shell record uses subshells, which this reader does not take");
+                    return fail(SatErrorKind::Malformed, shell,
+                                "shell record uses subshells, which this reader does not take");
                 int32_t face = kNull;
                 if (!follow(shell, shellRec.ref[ShellFace], Kind::Face, "face", true, face)) return false;
                 while (face != kNull) {
-                    if (++steps > limit) return tooLong(face);
+                    if (!claim(face, error_)) return false;
                     faces.push_back(face);
-                    if (!follow(face, recs_[static_cast<size_t>(face)].ref[FaceNext], Kind::Face, "next-face", true, face))
+                    if (!follow(face, recs_[static_cast<size_t>(face)].ref[FaceNext], Kind::Face, "next-face",
+                                true, face))
                         return false;
                 }
-                if (!follow(shell, shellRec.ref[ShellNext], Kind::Shell, "next-shell", true, shell)) return false;
+                if (!follow(shell, shellRec.ref[ShellNext], Kind::Shell, "next-shell", true, shell))
+                    return false;
             }
-            if (!follow(lump, recs_[static_cast<size_t>(lump)].ref[LumpNext], Kind::Lump, "next-lump", true, lump))
+            if (!follow(lump, recs_[static_cast<size_t>(lump)].ref[LumpNext], Kind::Lump, "next-lump", true,
+                        lump))
                 return false;
         }
         return true;
@@ -778,37 +876,32 @@ private:
         part.vertices.reserve((end - begin) * 4);
         part.loopSizes.reserve(end - begin);
         part.faceLoops.reserve(end - begin);
-        const size_t limit = recs_.size();
         for (size_t f = begin; f < end; ++f) {
             const int32_t face = faces[f];
             const Rec& faceRec = recs_[static_cast<size_t>(face)];
             if (faceRec.flags & FlagDoubleSided) part.open = true;
             int32_t surface = faceRec.ref[FaceSurface];
-            if (surface != kNull && static_cast<size_t>(surface) < limit &&
+            if (surface != kNull && static_cast<size_t>(surface) < recs_.size() &&
                 recs_[static_cast<size_t>(surface)].kind == Kind::CurvedSurface) {
                 partFail(part, SatErrorKind::CurvedGeometry, face,
-                         "face lies on a " + nameOf(surface) + " (line " + std::to_string(lineOfRecord(surface)) +
+                         "face lies on a " + nameOf(surface) + " (line " +
+                             std::to_string(lineOfRecord(surface)) +
                              "); only plane-surface faces can be read");
                 return;
             }
-            if (!partFollow(part, face, surface, Kind::PlaneSurface, "surface", false, surface)) return;
+            if (!resolve(face, surface, Kind::PlaneSurface, "surface", false, surface, part.error)) return;
             int32_t loop = kNull;
-            if (!partFollow(part, face, faceRec.ref[FaceLoop], Kind::Loop, "loop", true, loop)) return;
+            if (!resolve(face, faceRec.ref[FaceLoop], Kind::Loop, "loop", true, loop, part.error)) return;
             if (loop == kNull) {
                 partFail(part, SatErrorKind::Malformed, face, "face record has no loop: an unbounded plane");
                 return;
             }
             uint32_t loops = 0;
-            size_t steps = 0;
             while (loop != kNull) {
-                if (++steps > limit) {
-                    partFail(part, SatErrorKind::Malformed, face, "the loop list of the face does not end (a cycle)");
-                    return;
-                }
-                if (!walkLoop(part, loop)) return;
+                if (!claim(loop, part.error) || !walkLoop(part, loop)) return;
                 ++loops;
-                if (!partFollow(part, loop, recs_[static_cast<size_t>(loop)].ref[LoopNext], Kind::Loop, "next-loop",
-                                true, loop))
+                if (!resolve(loop, recs_[static_cast<size_t>(loop)].ref[LoopNext], Kind::Loop, "next-loop",
+                             true, loop, part.error))
                     return;
             }
             part.faceLoops.push_back(loops);
@@ -817,90 +910,76 @@ private:
 
     bool walkLoop(FacePart& part, int32_t loop) const {
         int32_t first = kNull;
-        if (!partFollow(part, loop, recs_[static_cast<size_t>(loop)].ref[LoopCoedge], Kind::Coedge, "coedge", false,
-                        first))
+        if (!resolve(loop, recs_[static_cast<size_t>(loop)].ref[LoopCoedge], Kind::Coedge, "coedge", false,
+                     first, part.error))
             return false;
         const size_t loopBegin = part.vertices.size();
-        const size_t limit = recs_.size();
-        size_t steps = 0;
         int32_t coedge = first;
         do {
-            if (++steps > limit)
-                return partFail(part, SatErrorKind::Malformed, loop, "the coedges of the loop do not come back to the first");
+            if (!claim(coedge, part.error)) return false;
             const Rec& coedgeRec = recs_[static_cast<size_t>(coedge)];
             int32_t edge = kNull;
-            if (!partFollow(part, coedge, coedgeRec.ref[CoedgeEdge], Kind::Edge, "edge", false, edge)) return false;
+            if (!resolve(coedge, coedgeRec.ref[CoedgeEdge], Kind::Edge, "edge", false, edge, part.error))
+                return false;
             if (coedgeRec.ref[CoedgePartner] == kNull) part.open = true;
             const Rec& edgeRec = recs_[static_cast<size_t>(edge)];
             const int32_t curve = edgeRec.ref[EdgeCurve];
             if (curve != kNull) {
-                if (static_cast<size_t>(curve) < limit && recs_[static_cast<size_t>(curve)].kind == Kind::CurvedCurve)
+                if (static_cast<size_t>(curve) < recs_.size() &&
+                    recs_[static_cast<size_t>(curve)].kind == Kind::CurvedCurve)
                     return partFail(part, SatErrorKind::CurvedGeometry, edge,
-                                    "edge lies on a " + nameOf(curve) + " (line " + std::to_string(lineOfRecord(curve)) +
+                                    "edge lies on a " + nameOf(curve) + " (line " +
+                                        std::to_string(lineOfRecord(curve)) +
                                         "); only straight-curve edges can be read");
                 int32_t ignored;
-                if (!partFollow(part, edge, curve, Kind::StraightCurve, "curve", false, ignored)) return false;
+                if (!resolve(edge, curve, Kind::StraightCurve, "curve", false, ignored, part.error))
+                    return false;
             }
             const bool reversed = coedgeRec.flags & FlagReversed;
             int32_t vertex = kNull;
-            if (!partFollow(part, edge, edgeRec.ref[reversed ? EdgeEnd : EdgeStart], Kind::Vertex,
-                            reversed ? "end-vertex" : "start-vertex", false, vertex))
+            if (!resolve(edge, edgeRec.ref[reversed ? EdgeEnd : EdgeStart], Kind::Vertex,
+                         reversed ? "end-vertex" : "start-vertex", false, vertex, part.error))
                 return false;
             // A zero-length edge (no curve) repeats its vertex; keep it once.
-            if (part.vertices.size() == loopBegin || part.vertices.back() != vertex) part.vertices.push_back(vertex);
-            if (!partFollow(part, coedge, coedgeRec.ref[CoedgeNext], Kind::Coedge, "next-coedge", true, coedge))
+            if (part.vertices.size() == loopBegin || part.vertices.back() != vertex)
+                part.vertices.push_back(vertex);
+            if (!resolve(coedge, coedgeRec.ref[CoedgeNext], Kind::Coedge, "next-coedge", true, coedge,
+                         part.error))
                 return false;
             if (coedge == kNull)
-                return partFail(part, SatErrorKind::Malformed, loop, "the coedges of the loop end before they close");
+                return partFail(part, SatErrorKind::Malformed, loop,
+                                "the coedges of the loop end before they close");
         } while (coedge != first);
         if (part.vertices.size() - loopBegin > 1 && part.vertices.back() == part.vertices[loopBegin])
             part.vertices.pop_back();
         const size_t corners = part.vertices.size() - loopBegin;
         if (corners < 3)
             return partFail(part, SatErrorKind::Malformed, loop,
-                            "loop has " + std::to_string(corners) + " distinct vertices; a planar face needs 3");
+                            "loop has " + std::to_string(corners) +
+                                " distinct vertices; a planar face needs 3");
         part.loopSizes.push_back(static_cast<uint32_t>(corners));
         return true;
     }
 
     bool partFail(FacePart& part, SatErrorKind kind, int32_t at, std::string message) const {
-        if (part.error.kind == SatErrorKind::None) part.error = SatError{kind, text_.name, lineOfRecord(at), std::move(message)};
+        if (part.error.kind == SatErrorKind::None)
+            part.error = SatError{kind, text_.name, lineOfRecord(at), std::move(message)};
         return false;
     }
-    bool partFollow(FacePart& part, int32_t from, int32_t target, Kind want, const char* role, bool nullAllowed,
-                    int32_t& out) const {
-        if (target == kNull) {
-            out = kNull;
-            if (nullAllowed) return true;
-            return partFail(part, SatErrorKind::Malformed, from,
-                            nameOf(from) + " record: the " + std::string(role) + " pointer is null");
-        }
-        if (static_cast<size_t>(target) >= recs_.size())
-            return partFail(part, marker_ ? SatErrorKind::Malformed : SatErrorKind::Truncated, from,
-                            nameOf(from) + " record points to $" + std::to_string(target) +
-                                (marker_ ? ", beyond the last record $" : ", but the text ends after record $") +
-                                std::to_string(recs_.size() - 1));
-        if (recs_[static_cast<size_t>(target)].kind != want)
-            return partFail(part, SatErrorKind::Malformed, from,
-                            nameOf(from) + " record: the " + std::string(role) + " pointer $" + std::to_string(target) +
-                                " leads to a " + nameOf(target) + " record (line " +
-                                std::to_string(lineOfRecord(target)) + "), expected " + kindWord(want));
-        out = target;
-        return true;
-    }
-
     bool buildBody(int32_t bodyIndex, Polyhedron& body) {
         const Rec& bodyRec = recs_[static_cast<size_t>(bodyIndex)];
         Transform transform;
         int32_t transformIndex = kNull;
-        if (!follow(bodyIndex, bodyRec.ref[BodyTransform], Kind::Transform, "transform", true, transformIndex))
+        if (!follow(bodyIndex, bodyRec.ref[BodyTransform], Kind::Transform, "transform", true,
+                    transformIndex))
             return false;
         if (transformIndex != kNull && !readTransform(transformIndex, transform)) return false;
 
         std::vector<int32_t> faces;
         if (!collectFaces(bodyIndex, faces)) return false;
         if (faces.empty())
-            return fail(SatErrorKind::NotABody, bodyIndex, "body record holds no faces (a wire or empty body)");
+            return fail(SatErrorKind::NotABody, bodyIndex,
+                        "body record holds no faces (a wire or empty body)");
 
         const unsigned parts = detail::rangesFor(faces.size(), threads_, 4096);
         std::vector<FacePart> partsOut(parts);
@@ -938,15 +1017,18 @@ private:
                 }
                 body.loopVertices[out++] = static_cast<uint32_t>(mapped);
             }
-            for (uint32_t size : part.loopSizes) body.loopStart.push_back(body.loopStart.back() + size);
-            for (uint32_t count : part.faceLoops) body.faceLoopStart.push_back(body.faceLoopStart.back() + count);
+            for (uint32_t size : part.loopSizes)
+                body.loopStart.push_back(body.loopStart.back() + size);
+            for (uint32_t count : part.faceLoops)
+                body.faceLoopStart.push_back(body.faceLoopStart.back() + count);
         }
         body.points.resize(touched_.size() * 3);
         for (size_t v = 0; v < touched_.size(); ++v) {
             const int32_t vertex = touched_[v];
             vertexMap_[static_cast<size_t>(vertex)] = -1;
             int32_t point = kNull;
-            if (!follow(vertex, recs_[static_cast<size_t>(vertex)].ref[VertexPoint], Kind::Point, "point", false, point))
+            if (!follow(vertex, recs_[static_cast<size_t>(vertex)].ref[VertexPoint], Kind::Point, "point",
+                        false, point))
                 return false;
             const double* xyz = recs_[static_cast<size_t>(point)].xyz;
             if (transform.identity)
@@ -993,7 +1075,8 @@ private:
                 }
                 if (outer == firstLoop) continue;
                 sizes.clear();
-                for (uint32_t l = firstLoop; l < lastLoop; ++l) sizes.push_back(body.loopStart[l + 1] - body.loopStart[l]);
+                for (uint32_t l = firstLoop; l < lastLoop; ++l)
+                    sizes.push_back(body.loopStart[l + 1] - body.loopStart[l]);
                 std::rotate(vertices + body.loopStart[firstLoop], vertices + body.loopStart[outer],
                             vertices + body.loopStart[outer + 1]);
                 uint32_t at = body.loopStart[firstLoop] + sizes[outer - firstLoop];
@@ -1023,12 +1106,13 @@ private:
     }
 
     const Text& text_;
-    const std::vector<Rec>& recs_;
+    const Records& recs_;
     bool marker_;
     const SatHeader& header_;
     unsigned threads_;
-    std::vector<int32_t> vertexMap_; // record -> body vertex, -1 when not yet used
-    std::vector<int32_t> touched_;   // vertex records in order of first use
+    detail::PageArray<int32_t> vertexMap_;            // record -> body vertex, -1 when not yet used
+    std::unique_ptr<std::atomic<uint8_t>[]> claimed_; // per record: reached once from a list or loop
+    std::vector<int32_t> touched_;                    // vertex records in order of first use
     SatError error_;
 };
 
@@ -1040,14 +1124,16 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
     Records parsed;
     Problem problem;
     if (!tokenizeRecords(text, records, result.header.version, threads, parsed, problem)) {
-        result.error = SatError{problem.kind, text.name, text.lineOf(problem.offset), std::move(problem.message)};
+        result.error =
+            SatError{problem.kind, text.name, text.lineOf(problem.offset), std::move(problem.message)};
         return result;
     }
     if (!parsed.marker && result.header.recordCount > 0 &&
-        parsed.recs.size() < static_cast<size_t>(result.header.recordCount)) {
-        result.error = SatError{SatErrorKind::Truncated, text.name, text.lineOf(static_cast<uint64_t>(text.end - text.begin)),
+        parsed.size() < static_cast<size_t>(result.header.recordCount)) {
+        result.error = SatError{SatErrorKind::Truncated, text.name,
+                                text.lineOf(static_cast<uint64_t>(text.end - text.begin)),
                                 "the header declares " + std::to_string(result.header.recordCount) +
-                                    " records, the text ends after " + std::to_string(parsed.recs.size())};
+                                    " records, the text ends after " + std::to_string(parsed.size())};
         return result;
     }
     Builder builder(text, parsed, result.header, threads);
@@ -1057,26 +1143,94 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
 
 } // namespace
 
-SatReadResult readSatText(std::string_view text, const std::string& sourceName, const SatReadOptions& options) {
-    return readText(Text{text.data(), text.data() + text.size(), sourceName}, options);
+SatReadResult readSatText(std::string_view text, const std::string& sourceName,
+                          const SatReadOptions& options) {
+    try {
+        return readText(Text{text.data(), text.data() + text.size(), sourceName}, options);
+    } catch (const std::bad_alloc&) {
+        SatReadResult result;
+        result.error =
+            SatError{SatErrorKind::FileAccess, sourceName, 0, "not enough memory to read the SAT text"};
+        return result;
+    }
 }
 
+namespace {
+
+// The bytes of a file: mapped from the page cache when the file allows it,
+// read into memory otherwise.
+class FileBytes {
+  public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() {
+        if (map_) munmap(map_, size_);
+    }
+
+    // Returns an empty text on success, else why the file cannot be read.
+    std::string open(const std::string& path) {
+        struct Descriptor {
+            int fd;
+            ~Descriptor() {
+                if (fd >= 0) ::close(fd);
+            }
+        } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (file.fd < 0) return std::string("cannot open the SAT file: ") + std::strerror(errno);
+        struct stat info {};
+        if (fstat(file.fd, &info) != 0)
+            return std::string("cannot read the SAT file: ") + std::strerror(errno);
+        if (S_ISDIR(info.st_mode)) return "cannot read the SAT file: it is a folder";
+        if (S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ,
+                             MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+            if (map != MAP_FAILED) {
+                map_ = map;
+                size_ = static_cast<size_t>(info.st_size);
+                return {};
+            }
+        }
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return std::string("cannot read the SAT file: ") + std::strerror(errno);
+            }
+            copy_.append(buffer, static_cast<size_t>(got));
+        }
+        return {};
+    }
+
+    std::string_view text() const {
+        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(copy_);
+    }
+
+  private:
+    void* map_ = nullptr;
+    size_t size_ = 0;
+    std::string copy_;
+};
+
+} // namespace
+
 SatReadResult readSatFile(const std::string& path, const SatReadOptions& options) {
-    SatReadResult result;
-    auto fail = [&](const std::string& what) {
-        result.error = SatError{SatErrorKind::FileAccess, path, 0, what + ": " + std::strerror(errno)};
+    try {
+        FileBytes bytes;
+        const std::string fault = bytes.open(path);
+        if (!fault.empty()) {
+            SatReadResult result;
+            result.error = SatError{SatErrorKind::FileAccess, path, 0, fault};
+            return result;
+        }
+        const std::string_view text = bytes.text();
+        return readText(Text{text.data(), text.data() + text.size(), path}, options);
+    } catch (const std::bad_alloc&) {
+        SatReadResult result;
+        result.error = SatError{SatErrorKind::FileAccess, path, 0, "not enough memory to read the SAT file"};
         return result;
-    };
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return fail("cannot open the SAT file");
-    std::string content;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0) return fail("cannot read the SAT file");
-    const long size = std::ftell(file.get());
-    if (size < 0) return fail("cannot read the SAT file");
-    std::rewind(file.get());
-    content.resize(static_cast<size_t>(size));
-    if (std::fread(content.data(), 1, content.size(), file.get()) != content.size()) return fail("cannot read the SAT file");
-    return readText(Text{content.data(), content.data() + content.size(), path}, options);
+    }
 }
 
 } // namespace kvf

@@ -12,6 +12,7 @@
 // ring of its coedges.
 #include "kvformats/sat.h"
 
+#include "page_array.h"
 #include "parallel_ranges.h"
 
 #include <algorithm>
@@ -36,11 +37,21 @@ constexpr uint32_t kNone = UINT32_MAX;
 struct Vec {
     double x, y, z;
 };
-inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double length(Vec a) { return std::sqrt(dot(a, a)); }
+inline Vec operator-(Vec a, Vec b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec operator*(Vec a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline double dot(Vec a, Vec b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec cross(Vec a, Vec b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double length(Vec a) {
+    return std::sqrt(dot(a, a));
+}
 
 // ---------------------------------------------------------------------------
 // Layout of one body
@@ -82,7 +93,8 @@ std::string bodyFault(size_t bodyIndex, const std::string& what) {
 // Checks that the arrays describe faces with loops of at least three distinct
 // corners and finite points; returns an empty text when they do.
 std::string validate(const Polyhedron& body, size_t bodyIndex) {
-    if (body.points.size() % 3 != 0) return bodyFault(bodyIndex, "the point array does not hold whole points");
+    if (body.points.size() % 3 != 0)
+        return bodyFault(bodyIndex, "the point array does not hold whole points");
     if (body.loopStart.empty() || body.faceLoopStart.empty() || body.loopStart.front() != 0 ||
         body.faceLoopStart.front() != 0)
         return bodyFault(bodyIndex, "the loop or face start arrays do not begin with 0");
@@ -100,15 +112,17 @@ std::string validate(const Polyhedron& body, size_t bodyIndex) {
     for (size_t l = 0; l < body.loopCount(); ++l) {
         const uint32_t begin = body.loopStart[l];
         const uint32_t end = body.loopStart[l + 1];
-        if (end < begin + 3) return bodyFault(bodyIndex, "loop " + std::to_string(l) + " has fewer than 3 vertices");
+        if (end < begin + 3)
+            return bodyFault(bodyIndex, "loop " + std::to_string(l) + " has fewer than 3 vertices");
         for (uint32_t i = begin; i < end; ++i) {
             const uint32_t v = body.loopVertices[i];
             if (v >= vertices)
-                return bodyFault(bodyIndex, "loop " + std::to_string(l) + " uses vertex " + std::to_string(v) +
-                                                ", beyond the last vertex " + std::to_string(vertices - 1));
+                return bodyFault(bodyIndex, "loop " + std::to_string(l) + " uses vertex " +
+                                                std::to_string(v) + ", beyond the last vertex " +
+                                                std::to_string(vertices - 1));
             if (v == body.loopVertices[i + 1 < end ? i + 1 : begin])
-                return bodyFault(bodyIndex, "loop " + std::to_string(l) + " repeats vertex " + std::to_string(v) +
-                                                " next to itself");
+                return bodyFault(bodyIndex, "loop " + std::to_string(l) + " repeats vertex " +
+                                                std::to_string(v) + " next to itself");
         }
     }
     for (double value : body.points)
@@ -126,7 +140,8 @@ void planBody(BodyPlan& plan) {
 
     plan.loopFace.resize(loops);
     for (uint32_t f = 0; f < faces; ++f)
-        std::fill(plan.loopFace.begin() + body.faceLoopStart[f], plan.loopFace.begin() + body.faceLoopStart[f + 1], f);
+        std::fill(plan.loopFace.begin() + body.faceLoopStart[f],
+                  plan.loopFace.begin() + body.faceLoopStart[f + 1], f);
 
     // Each corner's segment to the next corner, by lower then higher vertex.
     std::vector<uint32_t> higher(corners);
@@ -141,11 +156,13 @@ void planBody(BodyPlan& plan) {
             ++bucket[lowerOf[c] + 1];
         }
     }
-    for (uint32_t v = 0; v < vertices; ++v) bucket[v + 1] += bucket[v];
+    for (uint32_t v = 0; v < vertices; ++v)
+        bucket[v + 1] += bucket[v];
     std::vector<uint32_t> order(corners);
     {
         std::vector<uint32_t> fill(bucket.begin(), bucket.end() - 1);
-        for (uint32_t c = 0; c < corners; ++c) order[fill[lowerOf[c]]++] = c;
+        for (uint32_t c = 0; c < corners; ++c)
+            order[fill[lowerOf[c]]++] = c;
     }
     std::vector<uint32_t>().swap(lowerOf);
 
@@ -157,7 +174,9 @@ void planBody(BodyPlan& plan) {
     plan.edgeLow.reserve(corners / 2 + 1);
     plan.edgeHigh.reserve(corners / 2 + 1);
     plan.edgeCorner.reserve(corners / 2 + 1);
-    auto byHigher = [&](uint32_t a, uint32_t b) { return higher[a] != higher[b] ? higher[a] < higher[b] : a < b; };
+    auto byHigher = [&](uint32_t a, uint32_t b) {
+        return higher[a] != higher[b] ? higher[a] < higher[b] : a < b;
+    };
     for (uint32_t v = 0; v < vertices; ++v) {
         uint32_t* first = order.data() + bucket[v];
         uint32_t* last = order.data() + bucket[v + 1];
@@ -165,10 +184,12 @@ void planBody(BodyPlan& plan) {
             std::sort(first, last, byHigher);
         else
             for (uint32_t* i = first + 1; i < last; ++i)
-                for (uint32_t* j = i; j > first && byHigher(j[0], j[-1]); --j) std::swap(j[0], j[-1]);
+                for (uint32_t* j = i; j > first && byHigher(j[0], j[-1]); --j)
+                    std::swap(j[0], j[-1]);
         for (uint32_t* run = first; run < last;) {
             uint32_t* runEnd = run + 1;
-            while (runEnd < last && higher[*runEnd] == higher[*run]) ++runEnd;
+            while (runEnd < last && higher[*runEnd] == higher[*run])
+                ++runEnd;
             const uint32_t edge = static_cast<uint32_t>(plan.edgeLow.size());
             plan.edgeLow.push_back(v);
             plan.edgeHigh.push_back(higher[*run]);
@@ -182,7 +203,8 @@ void planBody(BodyPlan& plan) {
     }
 
     plan.vertexSlot.assign(vertices, kNone);
-    for (uint32_t c = 0; c < corners; ++c) plan.vertexSlot[lv[c]] = 0;
+    for (uint32_t c = 0; c < corners; ++c)
+        plan.vertexSlot[lv[c]] = 0;
     plan.usedVertex.clear();
     for (uint32_t v = 0; v < vertices; ++v)
         if (plan.vertexSlot[v] != kNone) {
@@ -206,14 +228,15 @@ void planBody(BodyPlan& plan) {
 // ---------------------------------------------------------------------------
 // Formatting
 
+// Writes into a reused buffer that holds room for the worst case.
 class Out {
-public:
-    explicit Out(std::string& buffer) : buffer_(buffer) {}
+  public:
+    explicit Out(detail::PageArray<char>& buffer) : buffer_(buffer) {}
     void reserve(size_t bytes) {
         buffer_.resize(bytes);
         p_ = buffer_.data();
     }
-    void finish() { buffer_.resize(static_cast<size_t>(p_ - buffer_.data())); }
+    size_t used() const { return static_cast<size_t>(p_ - buffer_.data()); }
 
     void text(std::string_view s) {
         std::memcpy(p_, s.data(), s.size());
@@ -236,8 +259,8 @@ public:
         number(v.z);
     }
 
-private:
-    std::string& buffer_;
+  private:
+    detail::PageArray<char>& buffer_;
     char* p_ = nullptr;
 };
 
@@ -249,7 +272,7 @@ constexpr size_t kEdgeRoom = 30 * 32;
 constexpr size_t kVertexRoom = 20 * 32;
 
 class Formatter {
-public:
+  public:
     Formatter(int version, bool sheet) : v7_(version >= 700), sheet_(sheet) {}
 
     // Type, attribute pointer and, from 7.0 on, history index and pattern pointer.
@@ -382,7 +405,7 @@ public:
         out.text("#\n");
     }
 
-private:
+  private:
     bool v7_;
     bool sheet_;
 };
@@ -398,7 +421,9 @@ struct Piece {
     uint32_t begin, end; // faces, loops, edges or used vertices
 };
 
-void formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter, std::string& buffer) {
+// Returns the number of bytes written to the buffer.
+size_t formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter,
+                   detail::PageArray<char>& buffer) {
     Out out(buffer);
     const Polyhedron& body = *plan.body;
     switch (piece.block) {
@@ -409,22 +434,26 @@ void formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& form
     case Block::Faces:
         out.reserve((piece.end - piece.begin) * (2 * kFaceRoom) +
                     (body.faceLoopStart[piece.end] - body.faceLoopStart[piece.begin]) * kLoopRoom);
-        for (uint32_t f = piece.begin; f < piece.end; ++f) formatter.faceRecords(out, plan, f);
+        for (uint32_t f = piece.begin; f < piece.end; ++f)
+            formatter.faceRecords(out, plan, f);
         break;
     case Block::Coedges:
         out.reserve((body.loopStart[piece.end] - body.loopStart[piece.begin]) * kCoedgeRoom);
-        for (uint32_t l = piece.begin; l < piece.end; ++l) formatter.coedgeRecords(out, plan, l);
+        for (uint32_t l = piece.begin; l < piece.end; ++l)
+            formatter.coedgeRecords(out, plan, l);
         break;
     case Block::Edges:
         out.reserve((piece.end - piece.begin) * kEdgeRoom);
-        for (uint32_t e = piece.begin; e < piece.end; ++e) formatter.edgeRecords(out, plan, e);
+        for (uint32_t e = piece.begin; e < piece.end; ++e)
+            formatter.edgeRecords(out, plan, e);
         break;
     case Block::Vertices:
         out.reserve((piece.end - piece.begin) * kVertexRoom);
-        for (uint32_t v = piece.begin; v < piece.end; ++v) formatter.vertexRecords(out, plan, v);
+        for (uint32_t v = piece.begin; v < piece.end; ++v)
+            formatter.vertexRecords(out, plan, v);
         break;
     }
-    out.finish();
+    return out.used();
 }
 
 std::string headerText(const SatWriteOptions& options, uint64_t records, size_t bodies) {
@@ -438,9 +467,9 @@ std::string headerText(const SatWriteOptions& options, uint64_t records, size_t 
     auto counted = [&](const std::string& s) { return at + std::to_string(s.size()) + " " + s + " "; };
     char units[32];
     const auto end = std::to_chars(units, units + sizeof units, options.unitsInMm).ptr;
-    return std::to_string(options.version) + " " + std::to_string(records) + " " + std::to_string(bodies) + " 0 \n" +
-           counted(options.product) + counted(acis) + counted(date) + "\n" + std::string(units, end) +
-           " 9.9999999999999995e-07 1e-10 \n";
+    return std::to_string(options.version) + " " + std::to_string(records) + " " + std::to_string(bodies) +
+           " 0 \n" + counted(options.product) + counted(acis) + counted(date) + "\n" +
+           std::string(units, end) + " 9.9999999999999995e-07 1e-10 \n";
 }
 
 // Formats all bodies and hands the text to `sink` in order, piece by piece,
@@ -477,17 +506,17 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     for (size_t b = 0; b < plans.size(); ++b) {
         const BodyPlan& plan = plans[b];
         pieces.push_back({b, Block::Shell, 0, 0});
-        const uint32_t counts[4] = {static_cast<uint32_t>(plan.body->faceCount()),
-                                    static_cast<uint32_t>(plan.body->loopCount()),
-                                    static_cast<uint32_t>(plan.edgeLow.size()),
-                                    static_cast<uint32_t>(plan.usedVertex.size())};
+        const uint32_t counts[4] = {
+            static_cast<uint32_t>(plan.body->faceCount()), static_cast<uint32_t>(plan.body->loopCount()),
+            static_cast<uint32_t>(plan.edgeLow.size()), static_cast<uint32_t>(plan.usedVertex.size())};
         const Block blocks[4] = {Block::Faces, Block::Coedges, Block::Edges, Block::Vertices};
         for (int k = 0; k < 4; ++k)
             for (uint32_t begin = 0; begin < counts[k]; begin += kPieceItems)
                 pieces.push_back({b, blocks[k], begin, std::min(counts[k], begin + kPieceItems)});
     }
     std::vector<Formatter> formatters;
-    for (const BodyPlan& plan : plans) formatters.emplace_back(options.version, !plan.body->closed);
+    for (const BodyPlan& plan : plans)
+        formatters.emplace_back(options.version, !plan.body->closed);
 
     std::string failure = sink(headerText(options, records, bodies.size()));
     if (!failure.empty()) {
@@ -497,8 +526,11 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
 
     // Workers format pieces in any order but stay within a window ahead of the
     // sink; the calling thread hands finished pieces to the sink in order.
+    // Piece i is formatted into buffer i % window, free again once piece
+    // i - window has gone to the sink.
     const size_t window = 3 * static_cast<size_t>(threads);
-    std::vector<std::string> texts(pieces.size());
+    std::vector<detail::PageArray<char>> buffers(window);
+    std::vector<size_t> lengths(pieces.size(), 0);
     std::vector<char> ready(pieces.size(), 0);
     std::mutex mutex;
     std::condition_variable changed;
@@ -515,7 +547,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
                 if (stop) return;
             }
             const Piece& piece = pieces[i];
-            formatPiece(piece, plans[piece.body], formatters[piece.body], texts[i]);
+            lengths[i] = formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 ready[i] = 1;
@@ -524,14 +556,15 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         }
     };
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work);
+    const size_t workerCount = std::min<size_t>(threads, pieces.size());
+    for (size_t t = 0; t < workerCount; ++t)
+        workers.emplace_back(work);
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return ready[i] != 0; });
         }
-        failure = sink(texts[i]);
-        std::string().swap(texts[i]);
+        failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
         {
             std::lock_guard<std::mutex> lock(mutex);
             handed = i + 1;
@@ -539,7 +572,8 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         }
         changed.notify_all();
     }
-    for (std::thread& worker : workers) worker.join();
+    for (std::thread& worker : workers)
+        worker.join();
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     if (!failure.empty()) {
         kind = SatErrorKind::FileAccess;
@@ -586,7 +620,8 @@ SatError writeSatFile(const std::string& path, const Polyhedron& body, const Sat
     return writeSatFile(path, std::vector<const Polyhedron*>{&body}, options);
 }
 
-SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options) {
+SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& bodies,
+                      const SatWriteOptions& options) {
     text.clear();
     auto sink = [&](std::string_view piece) -> std::string {
         text.append(piece);

@@ -48,7 +48,8 @@ int read(const char* path) {
     }
     std::printf("{\"ok\": true, \"version\": %d, \"units\": %.17g, \"bodies\": [", result.header.version,
                 result.header.unitsInMm);
-    for (size_t i = 0; i < result.bodies.size(); ++i) printBody(result.bodies[i], i + 1 == result.bodies.size());
+    for (size_t i = 0; i < result.bodies.size(); ++i)
+        printBody(result.bodies[i], i + 1 == result.bodies.size());
     std::printf("]}\n");
     return 0;
 }
@@ -66,7 +67,8 @@ int write(const std::string& shape, int version, const char* path) {
         bodies.push_back(kvf::test::box(5, 0, 0, 7, 2, 3));
     } else if (shape == "sheet") {
         kvf::Polyhedron sheet;
-        for (double v : {0.0, 10.0}) sheet.addPoint(v, 0, 0), sheet.addPoint(v, 10, 0);
+        for (double v : {0.0, 10.0})
+            sheet.addPoint(v, 0, 0), sheet.addPoint(v, 10, 0);
         const uint32_t square[4] = {0, 2, 3, 1};
         sheet.addFace(square, 4);
         sheet.closed = false;
@@ -76,7 +78,8 @@ int write(const std::string& shape, int version, const char* path) {
         return 2;
     }
     std::vector<const kvf::Polyhedron*> pointers;
-    for (const kvf::Polyhedron& body : bodies) pointers.push_back(&body);
+    for (const kvf::Polyhedron& body : bodies)
+        pointers.push_back(&body);
     kvf::SatWriteOptions options;
     options.version = version;
     const kvf::SatError error = kvf::writeSatFile(path, pointers, options);
@@ -85,7 +88,8 @@ int write(const std::string& shape, int version, const char* path) {
         return 1;
     }
     std::printf("{\"bodies\": [");
-    for (size_t i = 0; i < bodies.size(); ++i) printBody(bodies[i], i + 1 == bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i)
+        printBody(bodies[i], i + 1 == bodies.size());
     std::printf("]}\n");
     return 0;
 }

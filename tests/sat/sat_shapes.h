@@ -38,7 +38,8 @@ inline void addLoopFace(Polyhedron& body, std::initializer_list<uint32_t> outer,
 // Axis-aligned box, faces counter-clockwise seen from outside.
 inline Polyhedron box(double x0, double y0, double z0, double x1, double y1, double z1) {
     Polyhedron body;
-    for (int i = 0; i < 8; ++i) body.addPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0);
+    for (int i = 0; i < 8; ++i)
+        body.addPoint(i & 1 ? x1 : x0, i & 2 ? y1 : y0, i & 4 ? z1 : z0);
     addLoopFace(body, {0, 2, 3, 1}); // z0
     addLoopFace(body, {4, 5, 7, 6}); // z1
     addLoopFace(body, {0, 1, 5, 4}); // y0
@@ -55,15 +56,17 @@ inline Polyhedron frame(double h) {
     const double outer[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     const double inner[4][2] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
     for (double z : {0.0, h}) {
-        for (const auto& q : outer) body.addPoint(q[0], q[1], z);
-        for (const auto& q : inner) body.addPoint(q[0], q[1], z);
+        for (const auto& q : outer)
+            body.addPoint(q[0], q[1], z);
+        for (const auto& q : inner)
+            body.addPoint(q[0], q[1], z);
     }
     // Vertices: bottom outer 0-3, bottom inner 4-7, top outer 8-11, top inner 12-15.
     addLoopFace(body, {8, 9, 10, 11}, {12, 15, 14, 13}); // top, seen from +z
     addLoopFace(body, {0, 3, 2, 1}, {4, 5, 6, 7});       // bottom, seen from -z
     for (uint32_t i = 0; i < 4; ++i) {
         const uint32_t j = (i + 1) % 4;
-        addLoopFace(body, {i, j, 8 + j, 8 + i});         // outer walls face outwards
+        addLoopFace(body, {i, j, 8 + j, 8 + i});           // outer walls face outwards
         addLoopFace(body, {4 + j, 4 + i, 12 + i, 12 + j}); // hole walls face the hole's axis
     }
     return body;
@@ -75,8 +78,8 @@ inline Polyhedron frame(double h) {
 inline Polyhedron sphere(uint32_t frequency, double radius = 1.0) {
     const uint32_t n = frequency < 1 ? 1 : frequency;
     const double t = (1 + std::sqrt(5.0)) / 2;
-    const double corner[12][3] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    const double corner[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     const uint32_t faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
                                    {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
                                    {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
@@ -96,16 +99,20 @@ inline Polyhedron sphere(uint32_t frequency, double radius = 1.0) {
     auto mix = [&](uint32_t a, uint32_t b, uint32_t c, double i, double j) {
         double q[3];
         for (int k = 0; k < 3; ++k)
-            q[k] = corner[a][k] + (corner[b][k] - corner[a][k]) * i / n + (corner[c][k] - corner[a][k]) * j / n;
+            q[k] =
+                corner[a][k] + (corner[b][k] - corner[a][k]) * i / n + (corner[c][k] - corner[a][k]) * j / n;
         return add(q[0], q[1], q[2]);
     };
-    for (const auto& c : corner) add(c[0], c[1], c[2]);
+    for (const auto& c : corner)
+        add(c[0], c[1], c[2]);
     for (const auto& e : edges)
-        for (uint32_t s = 1; s < n; ++s) mix(e[0], e[1], e[0], s, 0);
+        for (uint32_t s = 1; s < n; ++s)
+            mix(e[0], e[1], e[0], s, 0);
     auto edgePoint = [&](uint32_t a, uint32_t b, uint32_t stepFromA) -> uint32_t {
         const uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
         uint32_t index = 0;
-        while (edges[index][0] != lo || edges[index][1] != hi) ++index;
+        while (edges[index][0] != lo || edges[index][1] != hi)
+            ++index;
         const uint32_t step = a == lo ? stepFromA : n - stepFromA;
         return 12 + index * (n - 1) + step - 1;
     };
@@ -117,13 +124,20 @@ inline Polyhedron sphere(uint32_t frequency, double radius = 1.0) {
         auto at = [&](uint32_t i, uint32_t j) -> uint32_t& { return grid[i * (n + 1) + j]; };
         for (uint32_t i = 0; i <= n; ++i)
             for (uint32_t j = 0; i + j <= n; ++j) {
-                if (i == 0 && j == 0) at(i, j) = a;
-                else if (i == n) at(i, j) = b;
-                else if (j == n) at(i, j) = c;
-                else if (j == 0) at(i, j) = edgePoint(a, b, i);
-                else if (i == 0) at(i, j) = edgePoint(a, c, j);
-                else if (i + j == n) at(i, j) = edgePoint(b, c, j);
-                else at(i, j) = mix(a, b, c, i, j);
+                if (i == 0 && j == 0)
+                    at(i, j) = a;
+                else if (i == n)
+                    at(i, j) = b;
+                else if (j == n)
+                    at(i, j) = c;
+                else if (j == 0)
+                    at(i, j) = edgePoint(a, b, i);
+                else if (i == 0)
+                    at(i, j) = edgePoint(a, c, j);
+                else if (i + j == n)
+                    at(i, j) = edgePoint(b, c, j);
+                else
+                    at(i, j) = mix(a, b, c, i, j);
             }
         for (uint32_t i = 0; i < n; ++i)
             for (uint32_t j = 0; i + j < n; ++j) {

@@ -46,13 +46,17 @@ void expectSameBody(const Polyhedron& expected, const Polyhedron& actual) {
     EXPECT_EQ(expected.closed, actual.closed);
     std::vector<std::array<double, 4>> sorted;
     for (size_t v = 0; v < expected.vertexCount(); ++v)
-        sorted.push_back({expected.points[3 * v], expected.points[3 * v + 1], expected.points[3 * v + 2], double(v)});
+        sorted.push_back(
+            {expected.points[3 * v], expected.points[3 * v + 1], expected.points[3 * v + 2], double(v)});
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < actual.loopVertices.size(); ++i) {
         const double* p = actual.points.data() + 3 * actual.loopVertices[i];
-        const auto found = std::lower_bound(sorted.begin(), sorted.end(), std::array<double, 4>{p[0], p[1], p[2], -1.0});
-        ASSERT_TRUE(found != sorted.end() && (*found)[0] == p[0] && (*found)[1] == p[1] && (*found)[2] == p[2])
-            << "corner " << i << " at (" << p[0] << ", " << p[1] << ", " << p[2] << ") is no vertex of the original";
+        const auto found =
+            std::lower_bound(sorted.begin(), sorted.end(), std::array<double, 4>{p[0], p[1], p[2], -1.0});
+        ASSERT_TRUE(found != sorted.end() && (*found)[0] == p[0] && (*found)[1] == p[1] &&
+                    (*found)[2] == p[2])
+            << "corner " << i << " at (" << p[0] << ", " << p[1] << ", " << p[2]
+            << ") is no vertex of the original";
         ASSERT_EQ(uint32_t((*found)[3]), expected.loopVertices[i]) << "corner " << i;
     }
 }
@@ -80,7 +84,8 @@ Polyhedron merged(const std::vector<Polyhedron>& parts) {
         for (size_t f = 0; f < part.faceCount(); ++f)
             for (uint32_t l = part.faceLoopStart[f]; l < part.faceLoopStart[f + 1]; ++l) {
                 std::vector<uint32_t> loop;
-                for (uint32_t i = part.loopStart[l]; i < part.loopStart[l + 1]; ++i) loop.push_back(map[part.loopVertices[i]]);
+                for (uint32_t i = part.loopStart[l]; i < part.loopStart[l + 1]; ++i)
+                    loop.push_back(map[part.loopVertices[i]]);
                 if (l == part.faceLoopStart[f])
                     body.addFace(loop.data(), loop.size());
                 else
@@ -93,7 +98,8 @@ Polyhedron merged(const std::vector<Polyhedron>& parts) {
 Polyhedron squareSheetWithHole() {
     Polyhedron sheet;
     const double corners[8][2] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}, {2, 2}, {4, 2}, {4, 4}, {2, 4}};
-    for (const auto& c : corners) sheet.addPoint(c[0], c[1], 5);
+    for (const auto& c : corners)
+        sheet.addPoint(c[0], c[1], 5);
     kvf::test::addLoopFace(sheet, {0, 1, 2, 3}, {4, 7, 6, 5});
     sheet.closed = false;
     return sheet;
@@ -129,7 +135,8 @@ TEST(SatRoundTrip, BodiesComeBackFaceForFace) {
             ASSERT_EQ(result.bodies.size(), c.bodies.size());
             for (size_t b = 0; b < c.bodies.size(); ++b) {
                 expectSameBody(*c.bodies[b], result.bodies[b]);
-                EXPECT_NEAR(volume(result.bodies[b]), volume(*c.bodies[b]), 1e-9 * std::fabs(volume(*c.bodies[b])) + 1e-12);
+                EXPECT_NEAR(volume(result.bodies[b]), volume(*c.bodies[b]),
+                            1e-9 * std::fabs(volume(*c.bodies[b])) + 1e-12);
             }
         }
     EXPECT_NEAR(volume(frame), 12 * 1.5, 1e-12);
@@ -159,7 +166,9 @@ TEST(SatRead, ChunkedReadMatchesSingleThread) {
     expectIdentical(serial.bodies.at(0), parallel.bodies.at(0));
     expectSameBody(ball, parallel.bodies.at(0));
     // The date line aside, the text does not depend on the number of threads.
-    auto withoutDate = [](std::string t) { return t.erase(t.find('\n') + 1, t.find('\n', t.find('\n') + 1) - t.find('\n')); };
+    auto withoutDate = [](std::string t) {
+        return t.erase(t.find('\n') + 1, t.find('\n', t.find('\n') + 1) - t.find('\n'));
+    };
     EXPECT_TRUE(withoutDate(text) == withoutDate(writeText({&ball}, 700, 1)));
 }
 
@@ -186,7 +195,8 @@ Lines split(const std::string& text) {
 std::string join(const Lines& lines, const char* eol = "\n") {
     std::string text;
     for (const auto* part : {&lines.header, &lines.records, &lines.tail})
-        for (const std::string& line : *part) text += line + eol;
+        for (const std::string& line : *part)
+            text += line + eol;
     return text;
 }
 
@@ -200,8 +210,17 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 std::string withToken(const std::string& record, size_t index, const std::string& value) {
     std::istringstream in(record);
     std::string token, out;
-    for (size_t i = 0; in >> token; ++i) out += (i ? " " : "") + (i == index ? value : token);
+    for (size_t i = 0; in >> token; ++i)
+        out += (i ? " " : "") + (i == index ? value : token);
     return out;
+}
+
+std::string tokenAt(const std::string& record, size_t index) {
+    std::istringstream in(record);
+    std::string token;
+    for (size_t i = 0; in >> token; ++i)
+        if (i == index) return token;
+    return {};
 }
 
 // Adds `delta` to every non-null pointer of a record line.
@@ -209,7 +228,8 @@ std::string shiftPointers(const std::string& record, int delta) {
     std::istringstream in(record);
     std::string token, out;
     while (in >> token) {
-        if (token.size() > 1 && token[0] == '$' && token != "$-1") token = "$" + std::to_string(std::stol(token.substr(1)) + delta);
+        if (token.size() > 1 && token[0] == '$' && token != "$-1")
+            token = "$" + std::to_string(std::stol(token.substr(1)) + delta);
         out += (out.empty() ? "" : " ") + token;
     }
     return out;
@@ -224,12 +244,14 @@ TEST(SatRead, LayoutsOfOtherWritersReadAlike) {
     const Lines lines = split(reference);
 
     Lines numbered = lines;
-    for (size_t i = 0; i < numbered.records.size(); ++i) numbered.records[i] = "-" + std::to_string(i) + " " + numbered.records[i];
+    for (size_t i = 0; i < numbered.records.size(); ++i)
+        numbered.records[i] = "-" + std::to_string(i) + " " + numbered.records[i];
 
     // Spatial 10.0 on: one more integer before the pattern pointer.
     Lines spatial = lines;
     spatial.header[0] = "1600" + spatial.header[0].substr(3);
-    for (std::string& record : spatial.records) record.replace(record.find(" $-1 -1 $-1 "), 12, " $-1 -1 -1 $-1 ");
+    for (std::string& record : spatial.records)
+        record.replace(record.find(" $-1 -1 $-1 "), 12, " $-1 -1 -1 $-1 ");
 
     // ASM: an asmheader record first moves every record up by one.
     Lines asmLayout = lines;
@@ -237,13 +259,15 @@ TEST(SatRead, LayoutsOfOtherWritersReadAlike) {
     asmLayout.header[1] = "16 Autodesk AutoCAD 20 ASM 223.0.1.1930 OSX 0  ";
     for (std::string& record : asmLayout.records) {
         record = shiftPointers(record, 1);
-        if (record.rfind("vertex ", 0) == 0) record.insert(record.rfind(" $"), " 1"); // use count, from ASM 212 on
+        if (record.rfind("vertex ", 0) == 0)
+            record.insert(record.rfind(" $"), " 1"); // use count, from ASM 212 on
     }
     asmLayout.records.insert(asmLayout.records.begin(), "asmheader $-1 -1 @12 223.0.1.1930 #");
     asmLayout.tail.clear(); // AutoCAD writes no end marker; the header counts the records
 
     Lines wrapped = lines;
-    for (std::string& record : wrapped.records) record = replaceAll(record, " $", "\n$");
+    for (std::string& record : wrapped.records)
+        record = replaceAll(record, " $", "\n$");
 
     // Windows C runtimes print three exponent digits: 1e-010.
     std::string windowsNumbers;
@@ -259,12 +283,9 @@ TEST(SatRead, LayoutsOfOtherWritersReadAlike) {
         const char* name;
         std::string text;
     } variants[] = {
-        {"record numbers", join(numbered)},
-        {"CR LF line ends", join(lines, "\r\n")},
-        {"three-digit exponents", windowsNumbers},
-        {"records over several lines", join(wrapped)},
-        {"Spatial 16.0 layout", join(spatial)},
-        {"ASM 215 layout", join(asmLayout)},
+        {"record numbers", join(numbered)},        {"CR LF line ends", join(lines, "\r\n")},
+        {"three-digit exponents", windowsNumbers}, {"records over several lines", join(wrapped)},
+        {"Spatial 16.0 layout", join(spatial)},    {"ASM 215 layout", join(asmLayout)},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -272,7 +293,8 @@ TEST(SatRead, LayoutsOfOtherWritersReadAlike) {
             const kvf::SatReadResult result = readText(v.text, threads);
             ASSERT_TRUE(result.ok()) << result.error.describe();
             ASSERT_EQ(result.bodies.size(), 2u);
-            for (size_t b = 0; b < 2; ++b) expectIdentical(expected.bodies[b], result.bodies[b]);
+            for (size_t b = 0; b < 2; ++b)
+                expectIdentical(expected.bodies[b], result.bodies[b]);
         }
     }
 }
@@ -294,7 +316,8 @@ TEST(SatRead, BodyTransformIsApplied) {
     EXPECT_NEAR(volume(body), 8, 1e-12);
     bool found = false;
     for (size_t v = 0; v < body.vertexCount(); ++v) // (1, 0, 0) -> 2 * (0, 1, 0) + (10, 20, 30)
-        found = found || (body.points[3 * v] == 10 && body.points[3 * v + 1] == 22 && body.points[3 * v + 2] == 30);
+        found = found ||
+                (body.points[3 * v] == 10 && body.points[3 * v + 1] == 22 && body.points[3 * v + 2] == 30);
     EXPECT_TRUE(found);
 
     // A mirror keeps the faces facing outwards.
@@ -318,7 +341,17 @@ TEST(SatRead, BadInputGivesItsErrorKind) {
             if (lines.records[i].rfind(type + " ", 0) == 0) return i;
         return size_t(0);
     };
-    const size_t face = firstRecord("face"), point = firstRecord("point");
+    const size_t face = firstRecord("face"), point = firstRecord("point"), loop = firstRecord("loop");
+    size_t lastFace = face, secondLoop = loop;
+    for (size_t i = 0; i < lines.records.size(); ++i) {
+        if (lines.records[i].rfind("face ", 0) == 0) lastFace = i;
+        if (lines.records[i].rfind("loop ", 0) == 0 && secondLoop == loop && i != loop) secondLoop = i;
+    }
+    // Records: type, attribute, history, pattern, then the fields (face: next at 4, loop: coedge at 5).
+    Lines cycle = lines;
+    cycle.records[lastFace] = withToken(lines.records[lastFace], 4, "$" + std::to_string(face));
+    Lines shared = lines;
+    shared.records[secondLoop] = withToken(lines.records[secondLoop], 5, tokenAt(lines.records[loop], 5));
     const size_t cut = good.find(" $", good.size() / 2);
     Lines noCount = lines;
     noCount.header[0] = "700 0 1 0 ";
@@ -337,27 +370,35 @@ TEST(SatRead, BadInputGivesItsErrorKind) {
         {"empty text", "", SatErrorKind::Truncated, 0, "empty"},
         {"first header line only", "700 0 1 0\n", SatErrorKind::Truncated, 2, "after the first header line"},
         {"cut inside a record", good.substr(0, cut), SatErrorKind::Truncated, 0, "ends inside"},
-        {"last records missing, no count", join(noCount), SatErrorKind::Truncated, 0, "text ends after record"},
+        {"last records missing, no count", join(noCount), SatErrorKind::Truncated, 0,
+         "text ends after record"},
         {"last records missing, counted", join(counted), SatErrorKind::Truncated, 0, "declares"},
-        {"version 99", "99 0 1 0\n" + good.substr(good.find('\n') + 1), SatErrorKind::UnknownVersion, 1, "99"},
-        {"version 5000", "5000 0 1 0\n" + good.substr(good.find('\n') + 1), SatErrorKind::UnknownVersion, 1, "5000"},
+        {"version 99", "99 0 1 0\n" + good.substr(good.find('\n') + 1), SatErrorKind::UnknownVersion, 1,
+         "99"},
+        {"version 5000", "5000 0 1 0\n" + good.substr(good.find('\n') + 1), SatErrorKind::UnknownVersion, 1,
+         "5000"},
         {"no records", join(Lines{lines.header, {}, lines.tail}), SatErrorKind::NotABody, 0, "no body"},
-        {"attribute only", join(Lines{lines.header, {"name_attrib-gen-attrib $-1 -1 $-1 $-1 $-1 @4 name #"}, lines.tail}),
+        {"attribute only",
+         join(Lines{lines.header, {"name_attrib-gen-attrib $-1 -1 $-1 $-1 $-1 @4 name #"}, lines.tail}),
          SatErrorKind::NotABody, 0, "no body"},
-        {"wire body", join(Lines{lines.header, {"body $-1 -1 $-1 $-1 $1 $-1 #", "wire $-1 -1 $-1 $-1 $-1 $-1 $0 #"}, lines.tail}),
+        {"wire body",
+         join(Lines{
+             lines.header, {"body $-1 -1 $-1 $-1 $1 $-1 #", "wire $-1 -1 $-1 $-1 $-1 $-1 $0 #"}, lines.tail}),
          SatErrorKind::NotABody, 4, "no faces"},
         {"loop pointer to the body", withRecord(face, withToken(lines.records[face], 5, "$0")),
          SatErrorKind::Malformed, 4 + face, "expected loop"},
         {"pointer past the end", withRecord(face, withToken(lines.records[face], 5, "$9999")),
          SatErrorKind::Malformed, 4 + face, "$9999"},
-        {"bad coordinate", withRecord(point, "point $-1 -1 $-1 1.2.3 0 0 #"), SatErrorKind::Malformed, 4 + point,
-         "x coordinate"},
+        {"face list in a cycle", join(cycle), SatErrorKind::Malformed, 4 + face, "reached twice"},
+        {"coedges shared by two loops", join(shared), SatErrorKind::Malformed, 0, "reached twice"},
+        {"bad coordinate", withRecord(point, "point $-1 -1 $-1 1.2.3 0 0 #"), SatErrorKind::Malformed,
+         4 + point, "x coordinate"},
         {"bad face sense", withRecord(face, replaceAll(lines.records[face], "forward", "sideways")),
          SatErrorKind::Malformed, 4 + face, "'reversed' or 'forward'"},
-        {"cone face", replaceAll(good, "plane-surface", "cone-surface"), SatErrorKind::CurvedGeometry, 4 + face,
-         "cone-surface"},
-        {"elliptic edge", replaceAll(good, "straight-curve", "ellipse-curve"), SatErrorKind::CurvedGeometry, 0,
-         "ellipse-curve"},
+        {"cone face", replaceAll(good, "plane-surface", "cone-surface"), SatErrorKind::CurvedGeometry,
+         4 + face, "cone-surface"},
+        {"elliptic edge", replaceAll(good, "straight-curve", "ellipse-curve"), SatErrorKind::CurvedGeometry,
+         0, "ellipse-curve"},
         {"STL text", "solid cube\n facet normal 0 0 1\n", SatErrorKind::Malformed, 1, "version number"},
         {"binary SAB", std::string("ACIS BinaryFile\0\0\0", 18), SatErrorKind::Malformed, 1, "SAB"},
     };
@@ -453,9 +494,9 @@ TEST(SatSamples, PlanarBodiesRead) {
 }
 
 TEST(SatSamples, CurvedBodiesAreRefused) {
-    for (const char* file : {"meshkit_sphere.sat", "meshkit_cyl_grps.sat", "meshkit_cylcube.sat", "cgma_hollow.sat",
-                             "cgma_testgeom.sat", "meshkit_threeholecube.sat", "meshkit_assygen_default.sat",
-                             "inventorloader_Dice.sat"}) {
+    for (const char* file : {"meshkit_sphere.sat", "meshkit_cyl_grps.sat", "meshkit_cylcube.sat",
+                             "cgma_hollow.sat", "cgma_testgeom.sat", "meshkit_threeholecube.sat",
+                             "meshkit_assygen_default.sat", "inventorloader_Dice.sat"}) {
         SCOPED_TRACE(file);
         const kvf::SatReadResult result = kvf::readSatFile(kSamples + "/sat/" + file);
         EXPECT_EQ(result.error.kind, SatErrorKind::CurvedGeometry) << result.error.describe();

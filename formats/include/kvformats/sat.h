@@ -8,7 +8,12 @@
 // kvf::Polyhedron per body record; lumps and shells of a body are merged. Faces
 // must lie on plane-surface records and their edges on straight-curve records;
 // any other surface or curve used by a body refuses the whole file with
-// SatErrorKind::CurvedGeometry.
+// SatErrorKind::CurvedGeometry. Loops run as their coedges do (ACIS keeps the
+// face on the left of a coedge seen from outside); the loop that bounds the
+// most area comes first. The body's transform record is applied (a mirroring
+// one turns the loops round); the header's units are reported, not applied. A
+// body is `closed` unless it has a double-sided face or a coedge without
+// partner.
 //
 // The writer writes faceted bodies in the 4.0 or 7.0 layout: one face per
 // polyhedron face with its holes, edges and vertices shared between faces.
@@ -48,15 +53,15 @@ struct SatError {
 const char* satErrorKindName(SatErrorKind kind);
 
 struct SatHeader {
-    int version = 0;          // 400, 700, 1600, 20800 ...
-    long recordCount = 0;     // as declared; 0 when the writer did not count
-    long bodyCount = 0;       // as declared (ASM files count the asmheader too)
-    std::string product;      // "Cubit 10.2", "Open Design Alliance ACIS Builder" ...
-    std::string acisVersion;  // "ACIS 16.0.1 Linux", "ASM 223.0.1.1930 OSX" ...
-    std::string date;         // as written; may be empty
-    double unitsInMm = 1.0;   // millimetres per model unit (-1: not set by the writer)
-    double resAbs = 1e-6;     // absolute resolution of the model
-    double resNor = 1e-10;    // normal resolution of the model
+    int version = 0;         // 400, 700, 1600, 20800 ...
+    long recordCount = 0;    // as declared; 0 when the writer did not count
+    long bodyCount = 0;      // as declared (ASM files count the asmheader too)
+    std::string product;     // "Cubit 10.2", "Open Design Alliance ACIS Builder" ...
+    std::string acisVersion; // "ACIS 16.0.1 Linux", "ASM 223.0.1.1930 OSX" ...
+    std::string date;        // as written; may be empty
+    double unitsInMm = 1.0;  // millimetres per model unit (-1: not set by the writer)
+    double resAbs = 1e-6;    // absolute resolution of the model
+    double resNor = 1e-10;   // normal resolution of the model
 };
 
 struct SatReadResult {
@@ -79,10 +84,10 @@ SatReadResult readSatText(std::string_view text, const std::string& sourceName =
                           const SatReadOptions& options = {});
 
 struct SatWriteOptions {
-    int version = 700;          // 400 (no history field, no edge parameters) or 700
-    double unitsInMm = 1.0;     // written in the header's third line
+    int version = 700;      // 400 (no history field, no edge parameters) or 700
+    double unitsInMm = 1.0; // written in the header's third line
     std::string product = "Kelvane ACIS Builder";
-    unsigned threads = 0;       // 0: one per hardware thread, at most 8
+    unsigned threads = 0; // 0: one per hardware thread, at most 8
 };
 
 // Writes the bodies to a SAT file. Every body must have at least one face, and
