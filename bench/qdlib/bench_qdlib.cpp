@@ -23,12 +23,14 @@ ON_Mesh ToMesh(const kvf::Polyhedron& body, bool soup) {
         return ON_3dPoint(p[0], p[1], p[2]);
     };
     if (!soup)
-        for (size_t v = 0; v < body.vertexCount(); ++v) mesh.SetVertex(static_cast<int>(v), point(uint32_t(v)));
+        for (size_t v = 0; v < body.vertexCount(); ++v)
+            mesh.SetVertex(static_cast<int>(v), point(uint32_t(v)));
     for (int f = 0; f < faces; ++f) {
         const uint32_t* t = &body.loopVertices[body.loopStart[size_t(f)]];
         if (soup) {
             const int base = mesh.VertexCount();
-            for (int k = 0; k < 3; ++k) mesh.SetVertex(base + k, point(t[k]));
+            for (int k = 0; k < 3; ++k)
+                mesh.SetVertex(base + k, point(t[k]));
             mesh.SetTriangle(f, base, base + 1, base + 2);
         } else {
             mesh.SetTriangle(f, int(t[0]), int(t[1]), int(t[2]));
@@ -37,13 +39,15 @@ ON_Mesh ToMesh(const kvf::Polyhedron& body, bool soup) {
     return mesh;
 }
 
-void Time(const char* what, const std::string& path, const std::function<int()>& run, const CString& (*)() = nullptr) {
+void Time(const char* what, const std::string& path, const std::function<int()>& run,
+          const CString& (*)() = nullptr) {
     const auto t0 = std::chrono::steady_clock::now();
     const int ok = run();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    std::printf("%-34s %8.3f s  %8.1f MB%s\n", what, seconds, ec ? 0.0 : double(size) / 1e6, ok ? "" : "  FAILED");
+    std::printf("%-34s %8.3f s  %8.1f MB%s\n", what, seconds, ec ? 0.0 : double(size) / 1e6,
+                ok ? "" : "  FAILED");
 }
 
 } // namespace
@@ -71,6 +75,7 @@ int main(int argc, char** argv) {
     Time("STLToMesh ASCII (welds)", ascii, [&] { return QDSTL::STLToMesh(asciiPath, read); });
     Time("MeshToOBJ", obj, [&] { return QDOBJ::MeshToOBJ(shared, objPath, 0); });
     Time("GeometryTo3DM version 5", dm3, [&] { return QD3DM::GeometryTo3DM(&shared, dm3Path, 5); });
-    for (const std::string& path : {sat, stl, ascii, obj, dm3}) std::filesystem::remove(path);
+    for (const std::string& path : {sat, stl, ascii, obj, dm3})
+        std::filesystem::remove(path);
     return 0;
 }

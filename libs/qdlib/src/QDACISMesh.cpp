@@ -58,18 +58,21 @@ class ShellBuilder {
     // mesh whose faces point inwards still describes the solid it bounds.
     void OrientOutwards() {
         const size_t end = m_body.loopCount();
+        if (end == m_firstLoop) return;
+        // Relative to the shell's first corner: keeps the volume sum well conditioned.
+        const Vec origin = Point(m_body.loopVertices[m_body.loopStart[m_firstLoop]]);
         double volume = 0.0;
         for (size_t l = m_firstLoop; l < end; ++l) {
-            const uint32_t* loop = &m_body.loopVertices[m_body.loopStart[l]];
+            const uint32_t* loop = m_body.loopVertices.data() + m_body.loopStart[l];
             const size_t n = m_body.loopStart[l + 1] - m_body.loopStart[l];
-            const Vec a = Point(loop[0]);
+            const Vec a = Point(loop[0]) - origin;
             for (size_t k = 1; k + 1 < n; ++k)
-                volume += Dot(a, Cross(Point(loop[k]), Point(loop[k + 1])));
+                volume += Dot(a, Cross(Point(loop[k]) - origin, Point(loop[k + 1]) - origin));
         }
         if (volume >= 0.0) return;
         for (size_t l = m_firstLoop; l < end; ++l) {
-            uint32_t* first = &m_body.loopVertices[m_body.loopStart[l]];
-            uint32_t* last = &m_body.loopVertices[m_body.loopStart[l + 1]];
+            uint32_t* first = m_body.loopVertices.data() + m_body.loopStart[l];
+            uint32_t* last = m_body.loopVertices.data() + m_body.loopStart[l + 1];
             std::reverse(first + 1, last); // keep the first corner, reverse the direction
         }
     }
@@ -77,9 +80,7 @@ class ShellBuilder {
   private:
     Vec Point(uint32_t bodyIndex) const {
         const double* p = &m_body.points[3 * size_t(bodyIndex)];
-        // Relative to the shell's first point: keeps the volume sum well conditioned.
-        const double* o = &m_body.points[3 * size_t(m_body.loopVertices[m_body.loopStart[m_firstLoop]])];
-        return {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
+        return {p[0], p[1], p[2]};
     }
 
     Vec MeshPoint(uint32_t welded) const {
