@@ -22,12 +22,18 @@ ACAD_API void EndSession();
 // as the host does when it quits; the next StartSession brings it back.
 ACAD_API void CloseDocumentManager();
 ACAD_API std::wstring TempFolder();
+// Lets other parts of the runtime (the drawing database) follow the session:
+// started runs at the end of StartSession, ending in EndSession after the
+// modules are unloaded and before the documents close. Either may be empty.
+// Returns an id for UnregisterSessionHooks.
+ACAD_API int RegisterSessionHooks(std::function<void()> started, std::function<void()> ending);
+ACAD_API void UnregisterSessionHooks(int id);
 
 // The source of a host command's input: the rest of an acedCommand list,
 // then the command line. Returns RTNORM with the value, RTNONE for an empty
 // line, RTCAN for a cancel or the end of input.
 class ACAD_API CommandInput {
-public:
+  public:
     virtual ~CommandInput();
     virtual int next(const std::wstring& prompt, std::wstring& value) = 0;
 };
@@ -50,14 +56,17 @@ ACAD_API void RunCommandLoop();
 ACAD_API bool SetSysVarFromText(const std::wstring& name, const std::wstring& text, std::wstring& error);
 // Adds a system variable to the table: kind RTREAL, RTSHORT or RTSTR; the
 // default is given as text; minimum and maximum bound numeric kinds.
-ACAD_API void RegisterSysVar(const std::wstring& name, short kind, bool readOnly, const std::wstring& defaultValue,
-                             double minimum = -1e300, double maximum = 1e300);
+ACAD_API void RegisterSysVar(const std::wstring& name, short kind, bool readOnly,
+                             const std::wstring& defaultValue, double minimum = -1e300,
+                             double maximum = 1e300);
 
 // The menu bar as "group.pull-down" names, first to last.
 ACAD_API std::vector<std::wstring> MenuBar();
 ACAD_API bool IsMenuGroupLoaded(const std::wstring& group);
 // Full paths of the loaded application modules, in load order.
 ACAD_API std::vector<std::wstring> LoadedModules();
+// How many reactors the document manager tells; -1 when it is shut down.
+ACAD_API int DocumentReactorCount();
 // How often modules initialised the host's interface library.
 ACAD_API int InterfaceLibraryInitCount();
 

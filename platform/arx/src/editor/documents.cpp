@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,12 @@ AcApDocument::AcApDocument(const ACHAR* fileName) : m_fileName(fileName ? fileNa
 namespace {
 
 class DocumentManager final : public AcApDocManager {
-public:
+  public:
     ~DocumentManager() override { closeAll(); }
 
-    AcApDocument* curDocument() const override { return m_documents.empty() ? nullptr : m_documents.back().get(); }
+    AcApDocument* curDocument() const override {
+        return m_documents.empty() ? nullptr : m_documents.back().get();
+    }
     AcApDocument* mdiActiveDocument() const override { return curDocument(); }
     int documentCount() const override { return static_cast<int>(m_documents.size()); }
     void addReactor(AcApDocManagerReactor* reactor) override {
@@ -50,6 +53,7 @@ public:
         m_resourceStack.pop_back();
     }
 
+    int reactorCount() const { return static_cast<int>(m_reactors.size()); }
     void open(const std::wstring& fileName) {
         m_documents.push_back(std::make_unique<AcApDocument>(fileName.c_str()));
         AcApDocument* document = m_documents.back().get();
@@ -68,7 +72,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<AcApDocument>> m_documents;
     std::vector<AcApDocManagerReactor*> m_reactors;
     std::vector<HINSTANCE> m_resourceStack;
@@ -82,6 +86,9 @@ std::unique_ptr<DocumentManager>& Manager() {
 }
 
 std::string tempFolder;
+// What TEMP and TMP said before the session replaced them.
+std::pair<bool, std::string> savedEnvironment[2];
+const char* const temporaryVariables[2] = {"TEMP", "TMP"};
 
 void RemoveTempFolder() {
     if (tempFolder.empty()) return;
@@ -89,6 +96,12 @@ void RemoveTempFolder() {
     std::filesystem::remove_all(tempFolder, ignored);
     tempFolder.clear();
     kvhost::detail::SetTempPrefix(L"");
+    for (int i = 0; i < 2; ++i) {
+        if (savedEnvironment[i].first)
+            setenv(temporaryVariables[i], savedEnvironment[i].second.c_str(), 1);
+        else
+            unsetenv(temporaryVariables[i]);
+    }
 }
 
 bool CreateTempFolder() {
@@ -97,17 +110,33 @@ bool CreateTempFolder() {
     // mkdtemp creates the folder with mode 0700: private to this user.
     if (!mkdtemp(pattern.data())) return false;
     tempFolder = pattern;
-    setenv("TEMP", tempFolder.c_str(), 1);
-    setenv("TMP", tempFolder.c_str(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const char* old = std::getenv(temporaryVariables[i]);
+        savedEnvironment[i] = {old != nullptr, old ? old : ""};
+        setenv(temporaryVariables[i], tempFolder.c_str(), 1);
+    }
     kvhost::detail::SetTempPrefix(kvwin32::FromUtf8(tempFolder));
     return true;
 }
 
 bool sessionRunning = false;
 
+struct SessionHooks {
+    int id;
+    std::function<void()> started;
+    std::function<void()> ending;
+};
+
+std::vector<SessionHooks>& Hooks() {
+    static std::vector<SessionHooks> hooks;
+    return hooks;
+}
+
 } // namespace
 
-AcApDocManager* acDocManagerPtr() { return Manager().get(); }
+AcApDocManager* acDocManagerPtr() {
+    return Manager().get();
+}
 
 namespace kvhost {
 
@@ -124,18 +153,44 @@ void StartSession() {
         acutPrintf(L"\nUnable to create the host's temporary folder: %s\n",
                    kvwin32::FromUtf8(std::strerror(errno)).c_str());
     sessionRunning = true;
+    for (const SessionHooks& hook : Hooks())
+        if (hook.started) hook.started();
 }
 
 void EndSession() {
     detail::UnloadAllModules();
+    if (sessionRunning)
+        for (const SessionHooks& hook : Hooks())
+            if (hook.ending) hook.ending();
     if (Manager()) Manager()->closeAll();
     detail::ResetCommandStack();
     RemoveTempFolder();
     sessionRunning = false;
 }
 
-void CloseDocumentManager() { Manager().reset(); }
+void CloseDocumentManager() {
+    Manager().reset();
+}
 
-std::wstring TempFolder() { return kvwin32::FromUtf8(tempFolder); }
+int RegisterSessionHooks(std::function<void()> started, std::function<void()> ending) {
+    static int lastId = 0;
+    Hooks().push_back(SessionHooks{++lastId, std::move(started), std::move(ending)});
+    return lastId;
+}
+
+void UnregisterSessionHooks(int id) {
+    auto& hooks = Hooks();
+    hooks.erase(
+        std::remove_if(hooks.begin(), hooks.end(), [id](const SessionHooks& h) { return h.id == id; }),
+        hooks.end());
+}
+
+std::wstring TempFolder() {
+    return kvwin32::FromUtf8(tempFolder);
+}
+
+int DocumentReactorCount() {
+    return Manager() ? Manager()->reactorCount() : -1;
+}
 
 } // namespace kvhost
