@@ -54,7 +54,7 @@ static void encodeLine(std::string_view in, std::string& out) {
 }
 
 Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
-    sat.clear();
+    setSat(std::string());
     size_t size = 0;
     for (const AcDbDxfTag& tag : *filer)
         if (tag.code == 1 || tag.code == 3) size += tag.value.size() + 1;
@@ -79,15 +79,20 @@ Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
 }
 
 Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
+    // A changed body has no text left: it is written as SAT anew.
+    std::string written;
+    if (sat.empty())
+        if (const Acad::ErrorStatus es = satForOutput(written); es != Acad::eOk) return es;
+    const std::string& text = sat.empty() ? written : sat;
     filer->writeSubclass("AcDbModelerGeometry");
     filer->writeInt(70, modelerVersion);
     std::string encoded;
     size_t start = 0;
-    while (start < sat.size()) {
-        size_t end = sat.find('\n', start);
-        if (end == std::string::npos) end = sat.size();
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
         encoded.clear();
-        encodeLine(std::string_view(sat).substr(start, end - start), encoded);
+        encodeLine(std::string_view(text).substr(start, end - start), encoded);
         // Pieces of at most 255 characters: the first in group 1, the rest in 3.
         for (size_t at = 0, n = 0; at < encoded.size() || n == 0; at += 255, ++n)
             filer->writeString(n == 0 ? 1 : 3, std::string_view(encoded).substr(at, 255));
@@ -101,7 +106,7 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     CLASS::~CLASS() = default;                                                                               \
     Acad::ErrorStatus CLASS::setSatText(std::string sat) {                                                   \
         if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;                           \
-        m_acis.sat = std::move(sat);                                                                         \
+        m_acis.setSat(std::move(sat));                                                                       \
         return Acad::eOk;                                                                                    \
     }                                                                                                        \
     Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                              \
@@ -110,7 +115,7 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     }                                                                                                        \
     Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                       \
         AcDbEntity::dxfOutFields(filer);                                                                     \
-        m_acis.dxfOut(filer);                                                                                \
+        if (const Acad::ErrorStatus es = m_acis.dxfOut(filer); es != Acad::eOk) return es;                   \
         if (MARKER) filer->writeSubclass(MARKER);                                                            \
         return Acad::eOk;                                                                                    \
     }
