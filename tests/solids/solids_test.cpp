@@ -192,6 +192,40 @@ TEST_F(SolidsTest, BadOperandsAreRefusedAndLeftAsTheyWere) {
     EXPECT_EQ(solidOf(cube)->booleanOper(AcDb::kBoolUnite, nullptr), Acad::eInvalidInput);
 }
 
+TEST_F(SolidsTest, CleanBodyMergesCoplanarNeighboursOnly) {
+    const double lo[3] = {0, 0, 0}, hi[3] = {1, 2, 3};
+    const double holeLo[3] = {0.25, 0.25, -1}, holeHi[3] = {0.75, 0.75, 4};
+    kvf::Polyhedron framed; // a tessellated box less a prism: faces with holes after the merge
+    {
+        auto outer = solidOf(kvbench::box(lo, hi, 4, true)), hole = solidOf(kvbench::box(holeLo, holeHi));
+        ASSERT_EQ(outer->booleanOper(AcDb::kBoolSubtract, hole.get()), Acad::eOk);
+        framed = polyhedron(outer->body());
+    }
+    const struct {
+        const char* name;
+        kvf::Polyhedron body;
+        size_t minFaces, maxFaces, holes;
+        double volume;
+    } cases[] = {
+        {"box of 192 triangles", kvbench::box(lo, hi, 4, true), 6, 6, 0, 6},
+        {"framed box", framed, 10, 10, 2, 6 - 0.25 * 3},
+        // The two triangles of a band's trapezoid merge only where rounding left them exactly coplanar.
+        {"sphere", kvbench::uvSphere(10, 0, 0, 0, 1), 360, 400, 0,
+         kvm::volume(kvbench::uvSphere(10, 0, 0, 0, 1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto solid = solidOf(c.body);
+        ASSERT_EQ(solid->cleanBody(), Acad::eOk);
+        const kvf::Polyhedron& body = polyhedron(solid->body());
+        EXPECT_GE(body.faceCount(), c.minFaces);
+        EXPECT_LE(body.faceCount(), c.maxFaces);
+        EXPECT_EQ(body.loopCount() - body.faceCount(), c.holes);
+        EXPECT_NEAR(kvm::volume(body), c.volume, 1e-12);
+        EXPECT_EQ(kvm::checkSolid(body), kvm::Status::Ok);
+    }
+}
+
 TEST_F(SolidsTest, TransformExtentsAndCloneWorkOnTheirOwnCopy) {
     auto solid = solidOf(kvbench::box(0, 0, 0, 1, 2, 3));
     AcGeMatrix3d move = AcGeMatrix3d::translation(AcGeVector3d(-5, 2, -1));

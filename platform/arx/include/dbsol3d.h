@@ -27,9 +27,9 @@ class ACAD_API AcDb3dSolid : public AcDbEntity {
     // not bound a volume or intersect themselves give
     // eGeneralModelingFailure and change neither solid.
     Acad::ErrorStatus booleanOper(AcDb::BoolOperType operation, AcDb3dSolid* solid);
-    // Merges coplanar neighbouring faces and checks that the body is a valid
-    // solid: eGeneralModelingFailure when it is not, eNullObjectPointer for
-    // the null solid.
+    // The follow-up to reading a body: makes one face of neighbouring faces
+    // that lie exactly in one plane, then checks that the body is a valid
+    // solid (eGeneralModelingFailure when it is not, the null solid included).
     Acad::ErrorStatus cleanBody();
     // The faces, triangulated, as binary or ASCII STL.
     Acad::ErrorStatus stlOut(const ACHAR* fileName, bool asciiFormat) const;

@@ -44,6 +44,9 @@ AcDbModelerState& model(const AcDbAcisData& data, const std::wstring& source);
 Acad::ErrorStatus usableBody(const AcDbAcisData& data, const std::wstring& source, kvf::Polyhedron*& body);
 // Replaces the body; the SAT text kept from a drawing goes with the old body.
 AcDbModelerState& replaceBody(AcDbAcisData& data);
+// Makes one face of neighbouring faces that lie exactly in one plane and on
+// either side of their common edge. Returns false when nothing was merged.
+bool mergeCoplanarFaces(kvf::Polyhedron& body);
 // The SAT reader's error kinds as host statuses.
 Acad::ErrorStatus statusOfSatError(kvf::SatErrorKind kind, bool fileExists);
 

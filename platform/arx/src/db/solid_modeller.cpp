@@ -332,9 +332,11 @@ Acad::ErrorStatus AcDb3dSolid::cleanBody() {
     if (const Acad::ErrorStatus es = usable(*this, body); es != Acad::eOk) return es;
     if (body->empty()) return modelingFailure(kvm::Status::Empty);
     kvf::Polyhedron cleaned = *body;
+    const bool merged = kvacis::mergeCoplanarFaces(cleaned);
     if (const kvm::Status status = kvm::prepareSolid(cleaned); status != kvm::Status::Ok)
         return modelingFailure(status);
-    AcDbModelerState& state = kvacis::replaceBody(m_acis);
+    // A body the clean-up did not change keeps the text it was read from.
+    AcDbModelerState& state = merged ? kvacis::replaceBody(m_acis) : *m_acis.model;
     state.body = std::move(cleaned);
     state.setChecked(true);
     return Acad::eOk;
