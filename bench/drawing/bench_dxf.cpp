@@ -6,6 +6,8 @@
 // usage: bench_dxf [scale] [faces]
 //   scale 1 writes SAT text of about 100 and 200 MB in the second part (0 skips it);
 //   faces is the face count of each solid in the first part (default 250000).
+// Files go to $TMPDIR (default /tmp); saves end with fsync, so a disk-backed
+// folder measures the disk too.
 #include <kvformats/sat.h>
 #include <unistd.h>
 
@@ -187,9 +189,11 @@ void MeasureSolids(const std::string& base, size_t faces) {
 int main(int argc, char** argv) {
     const double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
     const size_t faces = argc > 2 ? static_cast<size_t>(std::atol(argv[2])) : 250000;
-    char folder[] = "/tmp/kvbench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    const std::string base = folder;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvbench-XXXXXX";
+    if (!mkdtemp(&pattern[0])) return 1;
+    const std::string base = pattern;
+    const char* folder = pattern.c_str();
     if (faces > 0) MeasureSolids(base, faces);
     for (int size = 1; size <= 2 && scale > 0; ++size) {
         const std::string path = base + "/drawing" + std::to_string(size) + ".dxf";

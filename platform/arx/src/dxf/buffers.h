@@ -26,15 +26,6 @@ inline void adviseHugePages(void* data, size_t bytes) {
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// A string of `size` bytes about to be overwritten whole: huge pages first,
-// so that the zero fill does not fault page by page.
-inline void resizeForOverwrite(std::string& text, size_t size) {
-    std::string().swap(text);
-    text.reserve(size);
-    if (size >= 4 * kHugePage) adviseHugePages(&text[0], size);
-    text.resize(size);
-}
-
 // A flat array of plain values taken from the kernel directly (no zero fill
 // by us, huge pages where allowed).
 template <class T> class PageArray {
@@ -101,6 +92,26 @@ template <class Fn> void forEachPart(unsigned parts, Fn&& fn) {
     fn(parts - 1);
     for (std::thread& worker : workers)
         worker.join();
+}
+
+// A string of `size` bytes about to be overwritten whole. Its pages are
+// taken huge and first touched by several threads at once: the zero fill of
+// resize then runs over memory that is there already.
+inline void resizeForOverwrite(std::string& text, size_t size) {
+    std::string().swap(text);
+    text.reserve(size);
+    if (size >= 4 * kHugePage) {
+        char* const data = &text[0];
+        adviseHugePages(data, size);
+        const unsigned parts = partsFor(size, 4 * kHugePage);
+        forEachPart(parts, [&](unsigned k) {
+            // Bytes past the size are the string's own reserved storage.
+            volatile char* const p = data;
+            for (size_t i = size * k / parts; i < size * (k + 1) / parts; i += 4096)
+                p[i] = 0;
+        });
+    }
+    text.resize(size);
 }
 
 } // namespace kvdxf

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "../../dxf/buffers.h"
 
@@ -190,20 +192,36 @@ size_t lineEnd(std::string_view text, size_t at) {
 void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer) {
     const size_t partBytes = size_t(4) << 20;
     const unsigned parts = kvdxf::partsFor(sat.size(), 1 << 16);
-    std::vector<kvdxf::PageArray<char>> buffers(parts);
-    std::vector<size_t> used(parts);
+    // Two sets of buffers: one is written out while the next window is
+    // ciphered into the other.
+    std::vector<kvdxf::PageArray<char>> bufferSets[2];
+    std::vector<size_t> usedSets[2];
+    for (int set = 0; set < 2; ++set) {
+        bufferSets[set] = std::vector<kvdxf::PageArray<char>>(parts);
+        usedSets[set].assign(parts, 0);
+    }
     std::vector<size_t> cut(parts + 1);
+    struct Joined {
+        std::thread thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } writing;
+    int set = 0;
     // Window after window of text, each cut into parts at line ends; the
-    // buffers are reused so that only the first window touches fresh memory.
-    for (size_t window = 0; window < sat.size();) {
+    // buffers are reused so that only the first windows touch fresh memory.
+    for (size_t window = 0; window < sat.size(); set ^= 1) {
+        std::vector<kvdxf::PageArray<char>>& buffers = bufferSets[set];
+        std::vector<size_t>& used = usedSets[set];
         const size_t windowEnd = lineEnd(sat, window + std::min(sat.size() - window, parts * partBytes) - 1);
         cut[0] = window;
         for (unsigned k = 1; k < parts; ++k)
             cut[k] = std::max(cut[k - 1], lineEnd(sat, window + (windowEnd - window) * k / parts));
         cut[parts] = windowEnd;
+        for (unsigned k = 0; k < parts; ++k)
+            buffers[k].allocate(encodedBound(cut[k + 1] - cut[k]));
         kvdxf::forEachPart(parts, [&](unsigned k) {
-            const size_t from = std::min(cut[k], windowEnd), to = std::min(std::max(cut[k + 1], from), windowEnd);
-            buffers[k].allocate(encodedBound(to - from));
+            const size_t from = cut[k], to = cut[k + 1];
             char* const start = buffers[k].data();
             char* out = start;
             const unsigned char* text = reinterpret_cast<const unsigned char*>(sat.data());
@@ -215,8 +233,11 @@ void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer) {
             }
             used[k] = static_cast<size_t>(out - start);
         });
-        for (unsigned k = 0; k < parts; ++k)
-            if (used[k]) filer.writeRaw(std::string_view(buffers[k].data(), used[k]));
+        if (writing.thread.joinable()) writing.thread.join();
+        writing.thread = std::thread([&filer, &buffers, &used, parts] {
+            for (unsigned k = 0; k < parts; ++k)
+                if (used[k]) filer.writeRaw(std::string_view(buffers[k].data(), used[k]));
+        });
         window = windowEnd;
     }
 }
