@@ -12,7 +12,8 @@ using DatabaseTest = DrawingTest;
 TEST_F(DatabaseTest, NewSessionStartsWithANewDrawing) {
     append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1)));
     std::wstring error;
-    ASSERT_TRUE(kvdrawing::OpenDrawing(kvwin32::FromUtf8(KV_SAMPLES_DIR "/dxf/libredwg_example_2000.dxf"), error));
+    ASSERT_TRUE(
+        kvdrawing::OpenDrawing(kvwin32::FromUtf8(KV_SAMPLES_DIR "/dxf/libredwg_example_2000.dxf"), error));
     const AcDbDatabase* before = db();
     kvhost::StartSession();
     EXPECT_NE(db(), before);

@@ -257,13 +257,12 @@ TEST_F(DxfTest, SatTextComesBackThroughTheCipher) {
     EXPECT_TRUE(read->satText() == sat);
     read->close();
     std::ofstream(temp.file("sat.txt"), std::ios::binary) << sat;
-    std::ofstream(temp.file("check.py"))
-        << "import sys, ezdxf\n"
-           "doc = ezdxf.readfile(sys.argv[1])\n"
-           "solid = doc.entitydb.get(sys.argv[2])\n"
-           "expected = open(sys.argv[3]).read().split('\\n')[:-1]\n"
-           "got = list(solid.acis_data)\n"
-           "assert got == expected, (len(got), len(expected))\n";
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "solid = doc.entitydb.get(sys.argv[2])\n"
+                                            "expected = open(sys.argv[3]).read().split('\\n')[:-1]\n"
+                                            "got = list(solid.acis_data)\n"
+                                            "assert got == expected, (len(got), len(expected))\n";
     const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
                                 temp.file("sat.dxf") + " " + handleName + " " + temp.file("sat.txt");
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -320,8 +319,8 @@ TEST_F(DxfTest, BadFilesLeaveTheDrawingAsItWas) {
     bad.replace(at, 2, "1O");
     const std::string badExpected = "line " + std::to_string(badLine) + ": expected a group code, found '1O'";
     const std::string cut = big + "0\nENDSEC\n0\n";
-    const std::string cutExpected = "line " + std::to_string(4 + 10 * ((big.size() - 21) / 33) + 3) +
-                                    ": group code 0 has no value";
+    const std::string cutExpected =
+        "line " + std::to_string(4 + 10 * ((big.size() - 21) / 33) + 3) + ": group code 0 has no value";
     const Case cases[] = {
         {"text.dxf", "Hello, this is not a drawing\n", "not a DXF file"},
         {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x00", "binary DXF"},
