@@ -9,6 +9,7 @@
 // Files go to $TMPDIR (default /tmp); saves end with fsync, so a disk-backed
 // folder measures the disk too.
 #include <kvformats/sat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,14 @@
 #include "utf8.h"
 
 namespace {
+
+// Processor time of the whole process (every thread), user and system.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -143,42 +152,54 @@ void MeasureSolids(const std::string& base, size_t faces) {
     const std::string third = SphereSat(faces, 2.5);
     const double satMB = (first.size() + second.size()) / 1e6;
     double writeNew = 0, read = 0, writeRaw = 0, writeOneNew = 0;
+    double cpuNew = 0, cpuRead = 0, cpuRaw = 0, cpuOneNew = 0;
     {
         AcDbDatabase db;
         AppendSolid(db, first);
         AppendSolid(db, second);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = CpuSeconds();
         if (db.dxfOut(kvwin32::FromUtf8(path).c_str()) != Acad::eOk) {
             std::printf("save: %s\n", kvwin32::ToUtf8(db.lastDxfError()).c_str());
             return;
         }
         writeNew = Seconds(t0);
+        cpuNew = CpuSeconds() - c0;
     }
     const double mb = FileMB(path);
     double addedMB = 0;
     {
         AcDbDatabase db;
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = CpuSeconds();
         if (db.readDxfFile(kvwin32::FromUtf8(path).c_str()) != Acad::eOk) {
             std::printf("read: %s\n", kvwin32::ToUtf8(db.lastDxfError()).c_str());
             return;
         }
         read = Seconds(t0);
+        cpuRead = CpuSeconds() - c0;
         t0 = std::chrono::steady_clock::now();
+        c0 = CpuSeconds();
         db.dxfOut(kvwin32::FromUtf8(path + ".as_read.dxf").c_str());
         writeRaw = Seconds(t0);
+        cpuRaw = CpuSeconds() - c0;
         AppendSolid(db, third);
         t0 = std::chrono::steady_clock::now();
+        c0 = CpuSeconds();
         db.dxfOut(kvwin32::FromUtf8(path + ".one_new.dxf").c_str());
         writeOneNew = Seconds(t0);
+        cpuOneNew = CpuSeconds() - c0;
         addedMB = FileMB(path + ".one_new.dxf");
     }
     std::printf("two solids of %zu faces: SAT %.1f MB, DXF %.1f MB\n", faces, satMB, mb);
-    std::printf("  save new (both ciphered)   %6.3f s  %7.1f MB/s\n", writeNew, mb / writeNew);
-    std::printf("  read                       %6.3f s  %7.1f MB/s\n", read, mb / read);
-    std::printf("  save as read               %6.3f s  %7.1f MB/s\n", writeRaw, mb / writeRaw);
-    std::printf("  save with a third solid    %6.3f s  %7.1f MB/s  (%.1f MB)\n", writeOneNew,
-                addedMB / writeOneNew, addedMB);
+    std::printf("  (wall time, MB/s of the DXF, and processor time of all threads)\n");
+    std::printf("  save new (both ciphered)   %6.3f s  %7.1f MB/s  cpu %6.3f s\n", writeNew, mb / writeNew,
+                cpuNew);
+    std::printf("  read                       %6.3f s  %7.1f MB/s  cpu %6.3f s\n", read, mb / read, cpuRead);
+    std::printf("  save as read               %6.3f s  %7.1f MB/s  cpu %6.3f s\n", writeRaw, mb / writeRaw,
+                cpuRaw);
+    std::printf("  save with a third solid    %6.3f s  %7.1f MB/s  cpu %6.3f s  (%.1f MB)\n", writeOneNew,
+                addedMB / writeOneNew, cpuOneNew, addedMB);
     std::fflush(stdout);
     for (const char* suffix : {"", ".as_read.dxf", ".one_new.dxf"})
         std::remove((path + suffix).c_str());

@@ -257,13 +257,12 @@ TEST_F(DxfTest, SatTextComesBackThroughTheCipher) {
     EXPECT_TRUE(read->satText() == sat);
     read->close();
     std::ofstream(temp.file("sat.txt"), std::ios::binary) << sat;
-    std::ofstream(temp.file("check.py"))
-        << "import sys, ezdxf\n"
-           "doc = ezdxf.readfile(sys.argv[1])\n"
-           "solid = doc.entitydb.get(sys.argv[2])\n"
-           "expected = open(sys.argv[3]).read().split('\\n')[:-1]\n"
-           "got = list(solid.acis_data)\n"
-           "assert got == expected, (len(got), len(expected))\n";
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "solid = doc.entitydb.get(sys.argv[2])\n"
+                                            "expected = open(sys.argv[3]).read().split('\\n')[:-1]\n"
+                                            "got = list(solid.acis_data)\n"
+                                            "assert got == expected, (len(got), len(expected))\n";
     const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
                                 temp.file("sat.dxf") + " " + handleName + " " + temp.file("sat.txt");
     EXPECT_EQ(std::system(command.c_str()), 0);
@@ -307,12 +306,29 @@ TEST_F(DxfTest, BadFilesLeaveTheDrawingAsItWas) {
     };
     std::string newer = sample;
     newer.replace(newer.find("AC1015"), 6, "AC1027");
+    // Files of several megabytes are read in parallel parts: a fault far
+    // into one is still named by its line.
+    std::string big = "0\nSECTION\n2\nENTITIES\n";
+    while (big.size() < (size_t(6) << 20))
+        big += "0\nPOINT\n8\n0\n10\n1.5\n20\n2.5\n30\n3.5\n";
+    const size_t badLine = 4 + 10 * 100000 + 5; // the code line "10" of a point past the first part
+    std::string bad = big + "0\nENDSEC\n0\nEOF\n";
+    size_t at = 0;
+    for (size_t line = 1; line < badLine; ++line)
+        at = bad.find('\n', at) + 1;
+    bad.replace(at, 2, "1O");
+    const std::string badExpected = "line " + std::to_string(badLine) + ": expected a group code, found '1O'";
+    const std::string cut = big + "0\nENDSEC\n0\n";
+    const std::string cutExpected =
+        "line " + std::to_string(4 + 10 * ((big.size() - 21) / 33) + 3) + ": group code 0 has no value";
     const Case cases[] = {
         {"text.dxf", "Hello, this is not a drawing\n", "not a DXF file"},
         {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x00", "binary DXF"},
         {"truncated.dxf", sample.substr(0, sample.size() / 2), "truncated"},
         {"newer.dxf", newer, "newer than R2010"},
         {"empty.dxf", "", "empty"},
+        {"bad_late.dxf", bad, badExpected.c_str()},
+        {"cut_late.dxf", cut, cutExpected.c_str()},
     };
     for (const Case& c : cases) {
         const std::string path = temp.file(c.name);

@@ -34,7 +34,8 @@ class ACAD_API AcDbDxfFiler {
         // Writes out's pending text, then bytes, and empties out.
         virtual void write(std::string& out, std::string_view bytes) = 0;
     };
-    AcDbDxfFiler(std::string& out, Version version, Sink* sink) : m_out(&out), m_sink(sink), m_version(version) {}
+    AcDbDxfFiler(std::string& out, Version version, Sink* sink)
+        : m_out(&out), m_sink(sink), m_version(version) {}
 
     Version version() const { return m_version; }
     bool isReading() const { return m_out == nullptr; }

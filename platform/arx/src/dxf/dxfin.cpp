@@ -104,7 +104,8 @@ void Tags::read(std::string_view bytes) {
         size_t lines = 0;
         const char* p = bytes.data() + part[k].begin;
         const char* const end = bytes.data() + part[k].end;
-        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+               nullptr) {
             ++lines;
             ++p;
         }
@@ -180,7 +181,8 @@ void Tags::read(std::string_view bytes) {
     }
     if (badLine) {
         if (badLine <= 2)
-            throw DxfError("not a DXF file: " + atLine(badLine) + "expected a group code, found " + quoted(text));
+            throw DxfError("not a DXF file: " + atLine(badLine) + "expected a group code, found " +
+                           quoted(text));
         throw DxfError(atLine(badLine) + "expected a group code, found " + quoted(text));
     }
 }
@@ -596,8 +598,7 @@ void Builder::build() {
         }
     }
     if (!sawEof)
-        throw DxfError("the file ends at line " +
-                       std::to_string(2 * m_tags.size()) +
+        throw DxfError("the file ends at line " + std::to_string(2 * m_tags.size()) +
                        " without EOF: it is truncated");
     pushRaw(m_src.bytes.size());
     finishDefaults();
