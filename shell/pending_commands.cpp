@@ -13,5 +13,3 @@ void Unavailable(const wchar_t* command) {
 __attribute__((weak)) void UnionCommand() { Unavailable(L"KVUnion"); }
 __attribute__((weak)) void SubtractCommand() { Unavailable(L"KVSubtract"); }
 __attribute__((weak)) void IntersectCommand() { Unavailable(L"KVIntersect"); }
-__attribute__((weak)) void HelpCommand() { Unavailable(L"KVHelp"); }
-__attribute__((weak)) void OptionsCommand() { Unavailable(L"KVOptions"); }
