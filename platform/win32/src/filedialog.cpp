@@ -138,12 +138,17 @@ BOOL RunFileForm(LPOPENFILENAMEW ofn, bool save) {
             kvconsole::Write(L"Please type a file name.\n");
             continue;
         }
-        if (!ExtensionStart(answer) && !defaultExtension.empty()) answer += L"." + defaultExtension;
-        const std::wstring path = FullPath(answer, ofn->lpstrInitialDir);
+        const std::wstring typed = FullPath(answer, ofn->lpstrInitialDir);
+        if (typed.back() == L'/' || KindOf(typed) == Kind::folder) {
+            Warn(*ofn, title, typed + L"\nThis is a folder. Please type a file name.");
+            continue;
+        }
+        const std::wstring path =
+            ExtensionStart(typed) || defaultExtension.empty() ? typed : typed + L"." + defaultExtension;
         const size_t nameStart = NameStart(path);
         const std::wstring name = path.substr(nameStart);
         const std::wstring folder = path.substr(0, nameStart);
-        if (name.empty() || KindOf(path) == Kind::folder) {
+        if (KindOf(path) == Kind::folder) {
             Warn(*ofn, title, path + L"\nThis is a folder. Please type a file name.");
             continue;
         }
