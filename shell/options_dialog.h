@@ -12,6 +12,10 @@ class CKelvaneOptionsDlg : public CDialog {
     const AFX_MSGMAP* GetMessageMap() const override;
     static const AFX_MSGMAP* GetThisMessageMap();
 
+  protected:
+    void ExchangeDialogData(CDataExchange* exchange) override;
+
+  public:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
@@ -20,9 +24,6 @@ class CKelvaneOptionsDlg : public CDialog {
     int m_nResult;
     int m_nResolution;
     int m_nLimit;
-
-  protected:
-    void ExchangeDialogData(CDataExchange* exchange) override;
 };
 
 // The trackbar's positions 0 to 100 and the Facetres values they stand for.

@@ -44,12 +44,27 @@ class MFC_API CDialog : public CWnd {
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
 
+    // The virtual operations in the platform's slot order: the message map
+    // (command targets), the data exchange (windows), then the dialog's own.
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+    static const AFX_MSGMAP* GetThisMessageMap();
+
+  protected:
+    // The data exchange that UpdateData runs, in both directions.
+    virtual void ExchangeDialogData(CDataExchange* exchange);
+
+  public:
     // Shows the dialog and returns the id that ended it (IDOK, IDCANCEL),
     // or -1 when no resource module holds its template.
     virtual INT_PTR DoModal();
     // Runs the data exchange towards the controls; TRUE lets the dialog
     // manager set the focus.
     virtual BOOL OnInitDialog();
+    // The handlers of the OK and Cancel buttons (and of Escape): OK takes
+    // the data from the controls, then both end the dialog.
+    virtual void OnOK();
+    virtual void OnCancel();
+
     // TRUE: from the controls to the members; FALSE: towards the controls.
     // FALSE when a control the exchange names does not exist.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
@@ -57,18 +72,7 @@ class MFC_API CDialog : public CWnd {
     // The control with this id while the dialog shows; null otherwise.
     HWND GetDlgItemHandle(int id) const;
 
-    virtual const AFX_MSGMAP* GetMessageMap() const;
-    static const AFX_MSGMAP* GetThisMessageMap();
-
-    // The handlers of the OK and Cancel buttons (and of Escape): OK takes
-    // the data from the controls, then both end the dialog.
-    virtual void OnOK();
-    virtual void OnCancel();
-
   protected:
-    // The data exchange that UpdateData runs, in both directions.
-    virtual void ExchangeDialogData(CDataExchange* exchange);
-
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
 
