@@ -9,7 +9,17 @@ foreach(folder shell boolean convert utilities resources)
   list(APPEND KELVANE_SOURCES ${folder_sources})
 endforeach()
 
+# The module's resources, compiled from its resource script.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(KELVANE_RESOURCES ${CMAKE_BINARY_DIR}/generated/kelvane_resources.cpp)
+add_custom_command(OUTPUT ${KELVANE_RESOURCES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/kvrc.py ${CMAKE_SOURCE_DIR}/resources/Kelvane.rc ${KELVANE_RESOURCES}
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/kvrc.py ${CMAKE_SOURCE_DIR}/resources/Kelvane.rc ${CMAKE_SOURCE_DIR}/resources/resource.h
+  VERBATIM)
+
 add_library(kelvane_core OBJECT ${KELVANE_SOURCES})
+# Only the module carries the resources: a test program is no module.
 target_include_directories(kelvane_core PUBLIC
   ${CMAKE_SOURCE_DIR}/shell ${CMAKE_SOURCE_DIR}/utilities ${CMAKE_SOURCE_DIR}/convert
   ${CMAKE_SOURCE_DIR}/boolean ${CMAKE_SOURCE_DIR}/resources)
@@ -25,7 +35,7 @@ endforeach()
 set_target_properties(kelvane_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(kelvane_core PRIVATE -fno-gnu-unique)
 
-add_library(Kelvane MODULE)
+add_library(Kelvane MODULE ${KELVANE_RESOURCES})
 target_link_libraries(Kelvane PRIVATE kelvane_core)
 set_target_properties(Kelvane PROPERTIES
   OUTPUT_NAME Kelvane PREFIX "" SUFFIX ".arx"

@@ -21,7 +21,7 @@ namespace {
 // Reads the command line from a script or standard input. Answers read from
 // a script are echoed after their prompt, so the output reads like a session.
 class ScriptConsole final : public kvconsole::Backend {
-public:
+  public:
     ScriptConsole(std::istream& input, bool echo) : m_input(input), m_echo(echo) {}
     void write(const std::wstring& text) override {
         const std::string bytes = kvwin32::ToUtf8(text);
@@ -42,7 +42,7 @@ public:
     }
     bool ended() const override { return m_ended; }
 
-private:
+  private:
     std::istream& m_input;
     bool m_echo;
     bool m_ended = false;
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     app.add_option("--module", modules, "Load an application module (.arx) at start; may be repeated");
     app.add_option("--script", script, "Read commands from FILE, or from standard input with -");
     app.add_option("--save", saveAs, "Save the drawing to FILE (DXF) when the commands are done");
-    app.add_option("--var", variables, "Set a system variable at start, read-only ones included; may be repeated")
+    app.add_option("--var", variables,
+                   "Set a system variable at start, read-only ones included; may be repeated")
         ->type_name("NAME=VALUE");
     app.add_option("drawing", drawing, "The drawing to open (DXF)");
     CLI11_PARSE(app, argc, argv);
@@ -91,7 +92,9 @@ int main(int argc, char** argv) {
 
     if (!drawing.empty()) {
         if (!kvhost::IsHostCommand(L"OPEN"))
-            return Fail("cannot open " + drawing + ": this host cannot read drawings yet (it starts with an empty one)", 2);
+            return Fail("cannot open " + drawing +
+                            ": this host cannot read drawings yet (it starts with an empty one)",
+                        2);
         if (!RunFileCommand(L"_OPEN", drawing)) return Fail("cannot open " + drawing, 1);
     }
 
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!saveAs.empty()) {
         if (!kvhost::IsHostCommand(L"SAVEAS")) {
-            std::fprintf(stderr, "cadhost: cannot save %s: this host cannot write drawings yet\n", saveAs.c_str());
+            std::fprintf(stderr, "cadhost: cannot save %s: this host cannot write drawings yet\n",
+                         saveAs.c_str());
             status = 1;
         } else if (!RunFileCommand(L"_SAVEAS", saveAs)) {
             std::fprintf(stderr, "cadhost: cannot save %s\n", saveAs.c_str());

@@ -14,8 +14,10 @@ namespace {
 
 const ArxCommandEntry CommandTable[] = {
     {L"TVK_Kelvane", L"_KVUnion", L"KVUnion", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdUnion, nullptr, -1},
-    {L"TVK_Kelvane", L"_KVSubtract", L"KVSubtract", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdSubtract, nullptr, -1},
-    {L"TVK_Kelvane", L"_KVIntersect", L"KVIntersect", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdIntersect, nullptr, -1},
+    {L"TVK_Kelvane", L"_KVSubtract", L"KVSubtract", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdSubtract, nullptr,
+     -1},
+    {L"TVK_Kelvane", L"_KVIntersect", L"KVIntersect", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdIntersect,
+     nullptr, -1},
     {L"TVK_Kelvane", L"_KVHelp", L"KVHelp", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdHelp, nullptr, -1},
     {L"TVK_Kelvane", L"_KVAbout", L"KVAbout", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdAbout, nullptr, -1},
     {L"TVK_Kelvane", L"_KVOptions", L"KVOptions", ACRX_CMD_TRANSPARENT, CKelvaneApp::CmdOptions, nullptr, -1},
@@ -24,7 +26,8 @@ const ArxCommandEntry CommandTable[] = {
 } // namespace
 
 constexpr CKelvaneApp::CKelvaneApp()
-    : AcRxArxApp(&ModuleInstance, CommandTable, static_cast<int>(sizeof CommandTable / sizeof CommandTable[0])) {}
+    : AcRxArxApp(&ModuleInstance, CommandTable,
+                 static_cast<int>(sizeof CommandTable / sizeof CommandTable[0])) {}
 
 // Constant-initialised: the object holds its initial values from the moment
 // the module is mapped; static initialisation only registers its destructor.
@@ -36,7 +39,9 @@ AcRx::AppRetCode CKelvaneApp::OnInitApp(void* packet) {
     return result;
 }
 
-AcRx::AppRetCode CKelvaneApp::OnUnloadApp(void* packet) { return AcRxArxApp::OnUnloadApp(packet); }
+AcRx::AppRetCode CKelvaneApp::OnUnloadApp(void* packet) {
+    return AcRxArxApp::OnUnloadApp(packet);
+}
 
 void CKelvaneApp::CmdUnion() {
     BuildTitle();
@@ -50,9 +55,15 @@ void CKelvaneApp::CmdIntersect() {
     BuildTitle();
     IntersectCommand();
 }
-void CKelvaneApp::CmdHelp() { HelpCommand(); }
-void CKelvaneApp::CmdAbout() { AboutCommand(); }
-void CKelvaneApp::CmdOptions() { OptionsCommand(); }
+void CKelvaneApp::CmdHelp() {
+    HelpCommand();
+}
+void CKelvaneApp::CmdAbout() {
+    AboutCommand();
+}
+void CKelvaneApp::CmdOptions() {
+    OptionsCommand();
+}
 
 void LoadAppMenu() {
     wchar_t modulePath[260] = {};
@@ -94,4 +105,6 @@ extern "C" AcRx::AppRetCode acrxEntryPoint(AcRx::AppMsgCode message, void* packe
     return ApplicationObject.Dispatch(message, packet);
 }
 
-extern "C" int acrxGetApiVersion() { return ACRX_API_VERSION; }
+extern "C" int acrxGetApiVersion() {
+    return ACRX_API_VERSION;
+}

@@ -10,6 +10,12 @@ void Unavailable(const wchar_t* command) {
 }
 } // namespace
 
-__attribute__((weak)) void UnionCommand() { Unavailable(L"KVUnion"); }
-__attribute__((weak)) void SubtractCommand() { Unavailable(L"KVSubtract"); }
-__attribute__((weak)) void IntersectCommand() { Unavailable(L"KVIntersect"); }
+__attribute__((weak)) void UnionCommand() {
+    Unavailable(L"KVUnion");
+}
+__attribute__((weak)) void SubtractCommand() {
+    Unavailable(L"KVSubtract");
+}
+__attribute__((weak)) void IntersectCommand() {
+    Unavailable(L"KVIntersect");
+}

@@ -13,14 +13,14 @@ extern HINSTANCE ModuleInstance;
 
 // The module's MFC extension-module record.
 struct ExtensionModuleRecord {
-    int32_t attached;  // 0 = not attached
+    int32_t attached; // 0 = not attached
     HINSTANCE resourceHandle;
     AFX_EXTENSION_MODULE state;
 };
 extern ExtensionModuleRecord ExtensionModule;
 
 class CKelvaneApp : public AcRxArxApp {
-public:
+  public:
     constexpr CKelvaneApp();
     ~CKelvaneApp() override {}
 
@@ -39,7 +39,7 @@ extern CKelvaneApp ApplicationObject;
 
 // The per-document record: nothing is kept per document yet.
 class CDocData {
-public:
+  public:
     CDocData() {}
     CDocData(const CDocData&) {}
     ~CDocData() {}

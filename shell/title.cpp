@@ -3,7 +3,7 @@
 
 const std::wstring HostReleaseNames[13] = {
     L"AutoCAD ????", L"AutoCAD 2000", L"AutoCAD 2000i", L"AutoCAD 2002", L"AutoCAD 2004",
-    L"AutoCAD 2005", L"AutoCAD 2006", L"AutoCAD 2007", L"AutoCAD 2008", L"AutoCAD 2009",
+    L"AutoCAD 2005", L"AutoCAD 2006", L"AutoCAD 2007",  L"AutoCAD 2008", L"AutoCAD 2009",
     L"AutoCAD 2010", L"AutoCAD 2011", L"AutoCAD 2012",
 };
 
@@ -27,13 +27,15 @@ int GetHostVersionIndex() {
 
 void BuildTitle() {
     const int index = GetHostVersionIndex();
-    swprintf_s(ApplicationTitle, 256, L"%s %s version %d.%d", L"Kelvane for", HostReleaseNames[index].c_str(), 1, 0);
+    swprintf_s(ApplicationTitle, 256, L"%s %s version %d.%d", L"Kelvane for", HostReleaseNames[index].c_str(),
+               1, 0);
 }
 
 int CheckHostVersion(int expected) {
     if (GetHostVersionIndex() == expected) return 1;
     CString message;
-    message.Format(L"This plug-in is designed to work with %s based products only", HostReleaseNames[expected].c_str());
+    message.Format(L"This plug-in is designed to work with %s based products only",
+                   HostReleaseNames[expected].c_str());
     MessageBoxW(adsw_acadMainWnd(), message, L"Incompatible AutoCAD Version", 0x30);
     return 0;
 }

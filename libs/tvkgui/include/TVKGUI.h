@@ -8,7 +8,7 @@
 // reals are text values in the C locale ("0.5"). A missing value, a value
 // of another kind or text that is not a whole number gives the default.
 class TVKGUI_API TVKRegistry {
-public:
+  public:
     TVKRegistry() = default;
     ~TVKRegistry() = default;
     TVKRegistry(const TVKRegistry&) = delete;
@@ -23,13 +23,13 @@ public:
     int WriteInt(CString name, int value);
     int WriteFloat(CString name, double value);
 
-private:
+  private:
     HKEY m_root = nullptr;
     CString m_keyPath;
 };
 
 class TVKGUI_API TVKGUIUtils {
-public:
+  public:
     // Shows the text in an About box on the host's command line.
     static void About(const CString& text, HWND* owner);
 };

@@ -10,11 +10,11 @@ namespace {
 
 // Opens the key for one access and closes it on every path.
 class OpenKey {
-public:
+  public:
     OpenKey(HKEY root, const CString& path, bool create) {
         if (!root || path.IsEmpty()) return;
-        const LONG rc = create ? RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                                                 &m_key, nullptr)
+        const LONG rc = create ? RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                                 nullptr, &m_key, nullptr)
                                : RegOpenKeyExW(root, path, 0, KEY_READ, &m_key);
         if (rc != ERROR_SUCCESS) m_key = nullptr;
     }
@@ -25,7 +25,7 @@ public:
     OpenKey& operator=(const OpenKey&) = delete;
     HKEY get() const { return m_key; }
 
-private:
+  private:
     HKEY m_key = nullptr;
 };
 
@@ -43,7 +43,8 @@ int TVKRegistry::ReadInt(CString name, int defaultValue) {
     DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof value)
         return defaultValue;
     return static_cast<int>(value);

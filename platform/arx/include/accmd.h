@@ -23,7 +23,7 @@ typedef void (*AcRxFunctionPtr)();
 class AcEdUIContext;
 
 class ACAD_API AcEdCommand : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcEdCommand);
     AcEdCommand(const ACHAR* group, const ACHAR* globalName, const ACHAR* localName, int flags,
                 AcRxFunctionPtr function, HINSTANCE resourceHandle);
@@ -37,7 +37,7 @@ public:
     const ACHAR* groupName() const { return m_group.c_str(); }
     HINSTANCE resourceHandle() const { return m_resourceHandle; }
 
-private:
+  private:
     std::wstring m_group;
     std::wstring m_globalName;
     std::wstring m_localName;
@@ -47,15 +47,16 @@ private:
 };
 
 class ACAD_API AcEdCommandStack : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcEdCommandStack);
 
     // eDuplicateKey when the global or the local name is already registered
     // (in this group or another); eInvalidInput for a missing group, name or
     // function, or a name holding blanks. A null local name means the global one.
     virtual Acad::ErrorStatus addCommand(const ACHAR* group, const ACHAR* globalName, const ACHAR* localName,
-                                         int flags, AcRxFunctionPtr function, AcEdUIContext* context = nullptr,
-                                         int functionCode = -1, HINSTANCE resourceHandle = nullptr,
+                                         int flags, AcRxFunctionPtr function,
+                                         AcEdUIContext* context = nullptr, int functionCode = -1,
+                                         HINSTANCE resourceHandle = nullptr,
                                          AcEdCommand** created = nullptr) = 0;
     // Names are matched without regard to case; null when unknown.
     virtual AcEdCommand* lookupGlobalCmd(const ACHAR* globalName) = 0;

@@ -8,7 +8,7 @@
 #include "windows.h"
 
 class ACAD_API AcApDocument : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcApDocument);
     explicit AcApDocument(const ACHAR* fileName);
     AcApDocument(const AcApDocument&) = delete;
@@ -16,12 +16,12 @@ public:
     const ACHAR* fileName() const { return m_fileName.c_str(); }
     void setFileName(const ACHAR* fileName) { m_fileName = fileName ? fileName : L""; }
 
-private:
+  private:
     std::wstring m_fileName;
 };
 
 class ACAD_API AcApDocManagerReactor : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcApDocManagerReactor);
     virtual void documentCreated(AcApDocument*) {}
     virtual void documentToBeDestroyed(AcApDocument*) {}
@@ -29,7 +29,7 @@ public:
 };
 
 class ACAD_API AcApDocManager : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcApDocManager);
     virtual AcApDocument* curDocument() const = 0;
     virtual AcApDocument* mdiActiveDocument() const = 0;
@@ -48,7 +48,7 @@ ACAD_API AcApDocManager* acDocManagerPtr();
 
 // One record of type T per open document, dropped when the document goes.
 template <class T> class AcApDataManager : public AcApDocManagerReactor {
-public:
+  public:
     AcApDataManager() {
         if (AcApDocManager* manager = acDocManagerPtr()) manager->addReactor(this);
     }
@@ -63,6 +63,6 @@ public:
     T& docData() { return docData(acDocManagerPtr() ? acDocManagerPtr()->curDocument() : nullptr); }
     size_t size() const { return m_dataMap.size(); }
 
-private:
+  private:
     std::map<AcApDocument*, T> m_dataMap;
 };

@@ -60,7 +60,7 @@ struct ArxCommandEntry {
 // init hook. Built at compile time, so the object holds its initial values
 // from the moment the module is mapped.
 class AcRxDbxApp {
-public:
+  public:
     constexpr explicit AcRxDbxApp(HINSTANCE* moduleInstance) : m_moduleInstanceSource(moduleInstance) {}
     virtual ~AcRxDbxApp() = default;
     AcRxDbxApp(const AcRxDbxApp&) = delete;
@@ -96,23 +96,40 @@ public:
     // any other number returns 0 and calls nothing.
     AcRx::AppRetCode Dispatch(int message, void* packet) {
         switch (message) {
-        case AcRx::kNullMsg: return OnNull(packet);
-        case AcRx::kInitAppMsg: return OnInitApp(packet);
-        case AcRx::kUnloadAppMsg: return OnUnloadApp(packet);
-        case AcRx::kLoadDwgMsg: return OnLoadDwg(packet);
-        case AcRx::kUnloadDwgMsg: return OnUnloadDwg(packet);
-        case AcRx::kInvkSubrMsg: return OnInvkSubr(packet);
-        case AcRx::kCfgMsg: return OnCfg(packet);
-        case AcRx::kEndMsg: return OnEnd(packet);
-        case AcRx::kQuitMsg: return OnQuit(packet);
-        case AcRx::kSaveMsg: return OnSave(packet);
-        case AcRx::kDependencyMsg: return OnDependency(packet);
-        case AcRx::kNoDependencyMsg: return OnNoDependency(packet);
-        case AcRx::kOleUnloadAppMsg: return OnOleUnloadApp(packet);
-        case AcRx::kPreQuitMsg: return OnPreQuit(packet);
-        case AcRx::kInitDialogMsg: return OnInitDialog(packet);
-        case AcRx::kEndDialogMsg: return OnEndDialog(packet);
-        default: return AcRx::kRetOK;
+        case AcRx::kNullMsg:
+            return OnNull(packet);
+        case AcRx::kInitAppMsg:
+            return OnInitApp(packet);
+        case AcRx::kUnloadAppMsg:
+            return OnUnloadApp(packet);
+        case AcRx::kLoadDwgMsg:
+            return OnLoadDwg(packet);
+        case AcRx::kUnloadDwgMsg:
+            return OnUnloadDwg(packet);
+        case AcRx::kInvkSubrMsg:
+            return OnInvkSubr(packet);
+        case AcRx::kCfgMsg:
+            return OnCfg(packet);
+        case AcRx::kEndMsg:
+            return OnEnd(packet);
+        case AcRx::kQuitMsg:
+            return OnQuit(packet);
+        case AcRx::kSaveMsg:
+            return OnSave(packet);
+        case AcRx::kDependencyMsg:
+            return OnDependency(packet);
+        case AcRx::kNoDependencyMsg:
+            return OnNoDependency(packet);
+        case AcRx::kOleUnloadAppMsg:
+            return OnOleUnloadApp(packet);
+        case AcRx::kPreQuitMsg:
+            return OnPreQuit(packet);
+        case AcRx::kInitDialogMsg:
+            return OnInitDialog(packet);
+        case AcRx::kEndDialogMsg:
+            return OnEndDialog(packet);
+        default:
+            return AcRx::kRetOK;
         }
     }
 
@@ -120,12 +137,12 @@ public:
     bool IsUnlocked() const { return m_bUnlocked; }
     bool IsMDIAware() const { return m_bMDIAware; }
 
-protected:
+  protected:
     HINSTANCE m_hdllInstance = nullptr;
     bool m_bUnlocked = true;
     bool m_bMDIAware = true;
 
-private:
+  private:
     HINSTANCE* m_moduleInstanceSource;
 };
 
@@ -133,7 +150,7 @@ private:
 // is registered at load and removed at unload, in table order. A failed
 // addition or removal does not stop the others.
 class AcRxArxApp : public AcRxDbxApp {
-public:
+  public:
     constexpr AcRxArxApp(HINSTANCE* moduleInstance, const ArxCommandEntry* commands, int commandCount)
         : AcRxDbxApp(moduleInstance), m_commands(commands), m_commandCount(commandCount) {}
 
@@ -149,11 +166,12 @@ public:
     }
     AcRx::AppRetCode OnUnloadApp(void* packet) override {
         for (int i = 0; i < m_commandCount; ++i)
-            if (AcEdCommandStack* stack = acedRegCmds) stack->removeCmd(m_commands[i].group, m_commands[i].globalName);
+            if (AcEdCommandStack* stack = acedRegCmds)
+                stack->removeCmd(m_commands[i].group, m_commands[i].globalName);
         return AcRxDbxApp::OnUnloadApp(packet);
     }
 
-private:
+  private:
     const ArxCommandEntry* m_commands;
     int m_commandCount;
 };

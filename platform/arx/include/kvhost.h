@@ -27,7 +27,7 @@ ACAD_API std::wstring TempFolder();
 // then the command line. Returns RTNORM with the value, RTNONE for an empty
 // line, RTCAN for a cancel or the end of input.
 class ACAD_API CommandInput {
-public:
+  public:
     virtual ~CommandInput();
     virtual int next(const std::wstring& prompt, std::wstring& value) = 0;
 };
@@ -50,14 +50,17 @@ ACAD_API void RunCommandLoop();
 ACAD_API bool SetSysVarFromText(const std::wstring& name, const std::wstring& text, std::wstring& error);
 // Adds a system variable to the table: kind RTREAL, RTSHORT or RTSTR; the
 // default is given as text; minimum and maximum bound numeric kinds.
-ACAD_API void RegisterSysVar(const std::wstring& name, short kind, bool readOnly, const std::wstring& defaultValue,
-                             double minimum = -1e300, double maximum = 1e300);
+ACAD_API void RegisterSysVar(const std::wstring& name, short kind, bool readOnly,
+                             const std::wstring& defaultValue, double minimum = -1e300,
+                             double maximum = 1e300);
 
 // The menu bar as "group.pull-down" names, first to last.
 ACAD_API std::vector<std::wstring> MenuBar();
 ACAD_API bool IsMenuGroupLoaded(const std::wstring& group);
 // Full paths of the loaded application modules, in load order.
 ACAD_API std::vector<std::wstring> LoadedModules();
+// How many reactors the document manager tells; -1 when it is shut down.
+ACAD_API int DocumentReactorCount();
 // How often modules initialised the host's interface library.
 ACAD_API int InterfaceLibraryInitCount();
 

@@ -4,7 +4,7 @@
 #include "rxregsvc.h"
 
 class ACAD_API AcRxDynamicLinker : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcRxDynamicLinker);
 
     // Loads the module (static initialisation, DllMain attach), checks its

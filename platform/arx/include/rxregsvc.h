@@ -8,7 +8,7 @@
 #define ACRX_COMMAND_DOCK L"ACAD_REGISTERED_COMMANDS"
 
 class ACAD_API AcRxDictionary : public AcRxObject {
-public:
+  public:
     ACRX_DECLARE_MEMBERS(AcRxDictionary);
     // The object registered under the key, or null.
     virtual AcRxObject* at(const ACHAR* key) const = 0;

@@ -9,10 +9,10 @@
 #define MFC_API __attribute__((visibility("default")))
 
 class MFC_API CObject {
-public:
+  public:
     virtual ~CObject();
 
-protected:
+  protected:
     CObject() = default;
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;
@@ -21,7 +21,7 @@ protected:
 // A wide string. Unlike the platform's, it cannot be passed to a printf-style
 // function as is: pass GetString() (or cast to LPCWSTR) for %s.
 class MFC_API CString {
-public:
+  public:
     CString() = default;
     CString(const CString&) = default;
     CString(CString&&) noexcept = default;
@@ -88,7 +88,7 @@ public:
     wchar_t* GetBufferSetLength(int length);
     void ReleaseBuffer(int newLength = -1);
 
-private:
+  private:
     std::wstring m_text;
 };
 
@@ -99,15 +99,21 @@ MFC_API CString operator+(const CString& a, wchar_t b);
 MFC_API bool operator==(const CString& a, const CString& b);
 MFC_API bool operator==(const CString& a, const wchar_t* b);
 MFC_API bool operator==(const wchar_t* a, const CString& b);
-inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, const wchar_t* b) { return !(a == b); }
-inline bool operator!=(const wchar_t* a, const CString& b) { return !(a == b); }
+inline bool operator!=(const CString& a, const CString& b) {
+    return !(a == b);
+}
+inline bool operator!=(const CString& a, const wchar_t* b) {
+    return !(a == b);
+}
+inline bool operator!=(const wchar_t* a, const CString& b) {
+    return !(a == b);
+}
 MFC_API bool operator<(const CString& a, const CString& b);
 
 typedef CString CStringW;
 
 class MFC_API CStringArray : public CObject {
-public:
+  public:
     CStringArray() = default;
     CStringArray(const CStringArray&) = default;
     CStringArray& operator=(const CStringArray&) = default;
@@ -133,7 +139,7 @@ public:
     void RemoveAt(int index, int count = 1);
     void RemoveAll() { m_items.clear(); }
 
-private:
+  private:
     std::vector<CString> m_items;
     CString m_outOfRange;
 };
@@ -141,7 +147,7 @@ private:
 // A window of the host, by handle. The host's windows are its console, so a
 // CWnd only carries the handle that owns boxes and dialogs.
 class MFC_API CWnd : public CObject {
-public:
+  public:
     CWnd() = default;
     explicit CWnd(HWND handle) : m_hWnd(handle) {}
     // A wrapper that lives until the program ends, one per handle.
@@ -169,7 +175,7 @@ MFC_API void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all = FALS
 // Puts an extension module in MFC's chain of resource modules. Created with
 // new; from then on MFC owns it and AfxTermExtensionModule deletes it.
 class MFC_API CDynLinkLibrary : public CObject {
-public:
+  public:
     explicit CDynLinkLibrary(AFX_EXTENSION_MODULE& state, BOOL system = FALSE);
     ~CDynLinkLibrary() override;
     CDynLinkLibrary(const CDynLinkLibrary&) = delete;

@@ -29,7 +29,8 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, BOOL all) {
     std::vector<CDynLinkLibrary*> doomed;
     for (CDynLinkLibrary* library : chain)
         if (all || library->m_hModule == state.hModule) doomed.push_back(library);
-    for (CDynLinkLibrary* library : doomed) delete library;  // the destructor unlinks it
+    for (CDynLinkLibrary* library : doomed)
+        delete library; // the destructor unlinks it
     state.bInitialized = FALSE;
 }
 
@@ -43,10 +44,16 @@ CDynLinkLibrary::~CDynLinkLibrary() {
     chain.erase(std::remove(chain.begin(), chain.end(), this), chain.end());
 }
 
-std::vector<CDynLinkLibrary*> AfxDynLinkLibraries() { return Chain(); }
+std::vector<CDynLinkLibrary*> AfxDynLinkLibraries() {
+    return Chain();
+}
 
-HINSTANCE AfxGetResourceHandle() { return resourceHandle; }
-void AfxSetResourceHandle(HINSTANCE resource) { resourceHandle = resource; }
+HINSTANCE AfxGetResourceHandle() {
+    return resourceHandle;
+}
+void AfxSetResourceHandle(HINSTANCE resource) {
+    resourceHandle = resource;
+}
 
 CWnd* CWnd::FromHandle(HWND handle) {
     if (!handle) return nullptr;

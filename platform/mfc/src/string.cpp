@@ -47,16 +47,24 @@ CString& CString::operator+=(wchar_t ch) {
     return *this;
 }
 
-int CString::Compare(const wchar_t* other) const { return std::wcscmp(m_text.c_str(), other ? other : L""); }
-int CString::CompareNoCase(const wchar_t* other) const { return _wcsicmp(m_text.c_str(), other ? other : L""); }
+int CString::Compare(const wchar_t* other) const {
+    return std::wcscmp(m_text.c_str(), other ? other : L"");
+}
+int CString::CompareNoCase(const wchar_t* other) const {
+    return _wcsicmp(m_text.c_str(), other ? other : L"");
+}
 
-CString CString::Mid(int first) const { return Mid(first, GetLength()); }
+CString CString::Mid(int first) const {
+    return Mid(first, GetLength());
+}
 CString CString::Mid(int first, int count) const {
     first = std::clamp(first, 0, GetLength());
     count = std::clamp(count, 0, GetLength() - first);
     return CString(m_text.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
-CString CString::Left(int count) const { return Mid(0, count); }
+CString CString::Left(int count) const {
+    return Mid(0, count);
+}
 CString CString::Right(int count) const {
     count = std::clamp(count, 0, GetLength());
     return Mid(GetLength() - count, count);
@@ -119,24 +127,30 @@ int CString::Delete(int index, int count) {
 }
 
 CString& CString::MakeUpper() {
-    for (wchar_t& c : m_text) c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+    for (wchar_t& c : m_text)
+        c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
     return *this;
 }
 CString& CString::MakeLower() {
-    for (wchar_t& c : m_text) c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
+    for (wchar_t& c : m_text)
+        c = static_cast<wchar_t>(towlower(static_cast<wint_t>(c)));
     return *this;
 }
 CString& CString::TrimLeft() {
     size_t i = 0;
-    while (i < m_text.size() && iswspace(static_cast<wint_t>(m_text[i]))) ++i;
+    while (i < m_text.size() && iswspace(static_cast<wint_t>(m_text[i])))
+        ++i;
     m_text.erase(0, i);
     return *this;
 }
 CString& CString::TrimRight() {
-    while (!m_text.empty() && iswspace(static_cast<wint_t>(m_text.back()))) m_text.pop_back();
+    while (!m_text.empty() && iswspace(static_cast<wint_t>(m_text.back())))
+        m_text.pop_back();
     return *this;
 }
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
+CString& CString::Trim() {
+    return TrimRight().TrimLeft();
+}
 
 void CString::FormatV(const wchar_t* format, va_list args) {
     std::wstring out;
@@ -171,16 +185,34 @@ void CString::ReleaseBuffer(int newLength) {
         m_text.resize(static_cast<size_t>(newLength));
 }
 
-CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }
-CString operator+(const CString& a, const wchar_t* b) { return CString(a.str() + (b ? b : L"")); }
-CString operator+(const wchar_t* a, const CString& b) { return CString((a ? a : L"") + b.str()); }
-CString operator+(const CString& a, wchar_t b) { return CString(a.str() + b); }
-bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-bool operator==(const CString& a, const wchar_t* b) { return a.str() == (b ? b : L""); }
-bool operator==(const wchar_t* a, const CString& b) { return b == a; }
-bool operator<(const CString& a, const CString& b) { return a.str() < b.str(); }
+CString operator+(const CString& a, const CString& b) {
+    return CString(a.str() + b.str());
+}
+CString operator+(const CString& a, const wchar_t* b) {
+    return CString(a.str() + (b ? b : L""));
+}
+CString operator+(const wchar_t* a, const CString& b) {
+    return CString((a ? a : L"") + b.str());
+}
+CString operator+(const CString& a, wchar_t b) {
+    return CString(a.str() + b);
+}
+bool operator==(const CString& a, const CString& b) {
+    return a.str() == b.str();
+}
+bool operator==(const CString& a, const wchar_t* b) {
+    return a.str() == (b ? b : L"");
+}
+bool operator==(const wchar_t* a, const CString& b) {
+    return b == a;
+}
+bool operator<(const CString& a, const CString& b) {
+    return a.str() < b.str();
+}
 
-void CStringArray::SetSize(int newSize) { m_items.resize(static_cast<size_t>(std::max(newSize, 0))); }
+void CStringArray::SetSize(int newSize) {
+    m_items.resize(static_cast<size_t>(std::max(newSize, 0)));
+}
 const CString& CStringArray::GetAt(int index) const {
     return index >= 0 && index < GetSize() ? m_items[static_cast<size_t>(index)] : m_outOfRange;
 }

@@ -8,7 +8,7 @@
 namespace kvconsole {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual void write(const std::wstring& text) = 0;
     // Shows the prompt and reads one line without its line break. Returns

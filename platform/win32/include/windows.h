@@ -237,3 +237,36 @@ WIN32_API int vswprintf_s(wchar_t* buffer, size_t size, const wchar_t* format, v
 
 WIN32_API int _wcsicmp(const wchar_t* a, const wchar_t* b);
 WIN32_API int _wcsnicmp(const wchar_t* a, const wchar_t* b, size_t count);
+
+// ---- Resources ---------------------------------------------------------------
+// A module's resources are compiled from its resource script into the module
+// file's ".kvrsrc" section (see cmake/kvrc.py), read from there as the
+// platform reads a module's .rsrc section.
+#define RT_STRING 6
+#define RT_VERSION 16
+
+struct VS_FIXEDFILEINFO {
+    DWORD dwSignature;
+    DWORD dwStrucVersion;
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    DWORD dwFileFlagsMask;
+    DWORD dwFileFlags;
+    DWORD dwFileOS;
+    DWORD dwFileType;
+    DWORD dwFileSubtype;
+    DWORD dwFileDateMS;
+    DWORD dwFileDateLS;
+};
+
+// Copies string resource id into the buffer (cut to bufferMax - 1
+// characters); returns its length, 0 when the module has no such string.
+// With bufferMax 0 the buffer receives a read-only pointer to the text.
+WIN32_API int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
+WIN32_API DWORD GetFileVersionInfoSizeW(LPCWSTR fileName, LPDWORD handle);
+WIN32_API BOOL GetFileVersionInfoW(LPCWSTR fileName, DWORD handle, DWORD size, LPVOID data);
+// "\\" gives the VS_FIXEDFILEINFO; "\\StringFileInfo\\040904b0\\FileVersion"
+// and the like give the text, with its length in characters (with the zero).
+WIN32_API BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* length);

@@ -10,7 +10,7 @@ namespace {
 
 // Standard streams: text goes out as UTF-8, answers come in as UTF-8 lines.
 class StdioBackend final : public kvconsole::Backend {
-public:
+  public:
     void write(const std::wstring& text) override {
         const std::string bytes = kvwin32::ToUtf8(text);
         std::fwrite(bytes.data(), 1, bytes.size(), stdout);
@@ -29,7 +29,7 @@ public:
     }
     bool ended() const override { return m_ended; }
 
-private:
+  private:
     bool m_ended = false;
 };
 
@@ -40,13 +40,21 @@ kvconsole::Backend* current = &stdioBackend;
 
 namespace kvconsole {
 
-void Write(const std::wstring& text) { current->write(text); }
+void Write(const std::wstring& text) {
+    current->write(text);
+}
 bool ReadLine(const std::wstring& prompt, std::wstring& line) {
     if (!current->readLine(prompt, line)) return false;
     return line != kCancelToken;
 }
-bool InputEnded() { return current->ended(); }
-void SetBackend(Backend* backend) { current = backend ? backend : &stdioBackend; }
-Backend* GetBackend() { return current; }
+bool InputEnded() {
+    return current->ended();
+}
+void SetBackend(Backend* backend) {
+    current = backend ? backend : &stdioBackend;
+}
+Backend* GetBackend() {
+    return current;
+}
 
 } // namespace kvconsole

@@ -21,7 +21,9 @@ extern char** environ;
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool IsSeparator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
 
 void CopyPart(wchar_t* out, size_t limit, const wchar_t* begin, const wchar_t* end) {
     if (!out) return;
@@ -43,8 +45,8 @@ bool WildcardMatch(const wchar_t* pattern, const wchar_t* name) {
         if (*pattern == L'*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == L'?' ||
-                   (*pattern && towlower(static_cast<wint_t>(*pattern)) == towlower(static_cast<wint_t>(*name)))) {
+        } else if (*pattern == L'?' || (*pattern && towlower(static_cast<wint_t>(*pattern)) ==
+                                                        towlower(static_cast<wint_t>(*name)))) {
             ++pattern;
             ++name;
         } else if (star) {
@@ -54,7 +56,8 @@ bool WildcardMatch(const wchar_t* pattern, const wchar_t* name) {
             return false;
         }
     }
-    while (*pattern == L'*') ++pattern;
+    while (*pattern == L'*')
+        ++pattern;
     return !*pattern;
 }
 
@@ -74,8 +77,9 @@ std::map<HANDLE, std::unique_ptr<FindState>>& Searches() {
 
 FILETIME ToFileTime(const timespec& t) {
     // 100-nanosecond ticks since 1601-01-01, the platform's file time.
-    const unsigned long long ticks = (static_cast<unsigned long long>(t.tv_sec) + 11644473600ULL) * 10000000ULL +
-                                     static_cast<unsigned long long>(t.tv_nsec) / 100;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(t.tv_sec) + 11644473600ULL) * 10000000ULL +
+        static_cast<unsigned long long>(t.tv_nsec) / 100;
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -109,7 +113,8 @@ std::map<std::wstring, std::wstring>& EnvironmentCopies() {
 }
 
 std::wstring Upper(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
     return text;
 }
 
@@ -163,7 +168,9 @@ wchar_t* _wgetenv(const wchar_t* name) {
     const char* value = FindEnvironment(name, nullptr);
     if (!value) return nullptr;
     std::wstring& copy = EnvironmentCopies()[Upper(name)];
-    copy = kvwin32::FromUtf8(value);
+    // An unchanged value keeps its storage, so earlier results stay valid.
+    const std::wstring current = kvwin32::FromUtf8(value);
+    if (copy != current) copy = current;
     return copy.data();
 }
 
@@ -191,7 +198,8 @@ wchar_t* _wtempnam(const wchar_t* dir, const wchar_t* prefix) {
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 1000; ++attempt) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08llx", static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
+        std::snprintf(suffix, sizeof suffix, "%08llx",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
         const std::string candidate = stem + suffix;
         struct stat info;
         if (lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
@@ -220,7 +228,9 @@ int _wunlink(const wchar_t* path) {
     return unlink(posix.c_str());
 }
 
-int _wremove(const wchar_t* path) { return _wunlink(path); }
+int _wremove(const wchar_t* path) {
+    return _wunlink(path);
+}
 
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     if (!pattern || !data) {

@@ -54,7 +54,8 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
             continue;
         }
         std::string flags;
-        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0') flags.push_back(static_cast<char>(*p++));
+        while (*p == L'-' || *p == L'+' || *p == L' ' || *p == L'#' || *p == L'0')
+            flags.push_back(static_cast<char>(*p++));
         int width = -1;
         if (*p == L'*') {
             width = va_arg(args, int);
@@ -65,7 +66,8 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
             ++p;
         } else if (*p >= L'0' && *p <= L'9') {
             width = 0;
-            while (*p >= L'0' && *p <= L'9') width = width * 10 + (*p++ - L'0');
+            while (*p >= L'0' && *p <= L'9')
+                width = width * 10 + (*p++ - L'0');
         }
         int precision = -1;
         if (*p == L'.') {
@@ -76,7 +78,8 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
                 if (precision < 0) precision = -1;
                 ++p;
             } else {
-                while (*p >= L'0' && *p <= L'9') precision = precision * 10 + (*p++ - L'0');
+                while (*p >= L'0' && *p <= L'9')
+                    precision = precision * 10 + (*p++ - L'0');
             }
         }
         Length length = Length::None;
@@ -127,15 +130,18 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
         switch (conversion) {
         case L'c':
         case L'C': {
-            const bool wide = conversion == L'c' ? length != Length::Short : (length == Length::Long || length == Length::Wide);
+            const bool wide = conversion == L'c' ? length != Length::Short
+                                                 : (length == Length::Long || length == Length::Wide);
             const int value = va_arg(args, int);
-            const wchar_t ch = wide ? static_cast<wchar_t>(value) : static_cast<wchar_t>(static_cast<unsigned char>(value));
+            const wchar_t ch =
+                wide ? static_cast<wchar_t>(value) : static_cast<wchar_t>(static_cast<unsigned char>(value));
             Pad(out, std::wstring(1, ch), width, left);
             break;
         }
         case L's':
         case L'S': {
-            const bool wide = conversion == L's' ? length != Length::Short : (length == Length::Long || length == Length::Wide);
+            const bool wide = conversion == L's' ? length != Length::Short
+                                                 : (length == Length::Long || length == Length::Wide);
             std::wstring text;
             if (wide) {
                 const wchar_t* s = va_arg(args, const wchar_t*);
@@ -144,7 +150,8 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
                 const char* s = va_arg(args, const char*);
                 text = s ? FromUtf8(s) : L"(null)";
             }
-            if (precision >= 0 && text.size() > static_cast<size_t>(precision)) text.resize(static_cast<size_t>(precision));
+            if (precision >= 0 && text.size() > static_cast<size_t>(precision))
+                text.resize(static_cast<size_t>(precision));
             Pad(out, text, width, left);
             break;
         }
@@ -152,14 +159,30 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
         case L'i': {
             long long value = 0;
             switch (length) {
-            case Length::Char: value = static_cast<signed char>(va_arg(args, int)); break;
-            case Length::Short: value = static_cast<short>(va_arg(args, int)); break;
-            case Length::Long: value = va_arg(args, long); break;
-            case Length::LongLong: value = va_arg(args, long long); break;
-            case Length::IntMax: value = va_arg(args, intmax_t); break;
-            case Length::Size: value = static_cast<long long>(va_arg(args, size_t)); break;
-            case Length::PtrDiff: value = va_arg(args, ptrdiff_t); break;
-            default: value = va_arg(args, int); break;
+            case Length::Char:
+                value = static_cast<signed char>(va_arg(args, int));
+                break;
+            case Length::Short:
+                value = static_cast<short>(va_arg(args, int));
+                break;
+            case Length::Long:
+                value = va_arg(args, long);
+                break;
+            case Length::LongLong:
+                value = va_arg(args, long long);
+                break;
+            case Length::IntMax:
+                value = va_arg(args, intmax_t);
+                break;
+            case Length::Size:
+                value = static_cast<long long>(va_arg(args, size_t));
+                break;
+            case Length::PtrDiff:
+                value = va_arg(args, ptrdiff_t);
+                break;
+            default:
+                value = va_arg(args, int);
+                break;
             }
             AppendNumber(out, spec + "lld", value);
             break;
@@ -170,14 +193,30 @@ bool VFormat(std::wstring& out, const wchar_t* format, va_list args) {
         case L'X': {
             unsigned long long value = 0;
             switch (length) {
-            case Length::Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-            case Length::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-            case Length::Long: value = va_arg(args, unsigned long); break;
-            case Length::LongLong: value = va_arg(args, unsigned long long); break;
-            case Length::IntMax: value = va_arg(args, uintmax_t); break;
-            case Length::Size: value = va_arg(args, size_t); break;
-            case Length::PtrDiff: value = static_cast<unsigned long long>(va_arg(args, ptrdiff_t)); break;
-            default: value = va_arg(args, unsigned); break;
+            case Length::Char:
+                value = static_cast<unsigned char>(va_arg(args, unsigned));
+                break;
+            case Length::Short:
+                value = static_cast<unsigned short>(va_arg(args, unsigned));
+                break;
+            case Length::Long:
+                value = va_arg(args, unsigned long);
+                break;
+            case Length::LongLong:
+                value = va_arg(args, unsigned long long);
+                break;
+            case Length::IntMax:
+                value = va_arg(args, uintmax_t);
+                break;
+            case Length::Size:
+                value = va_arg(args, size_t);
+                break;
+            case Length::PtrDiff:
+                value = static_cast<unsigned long long>(va_arg(args, ptrdiff_t));
+                break;
+            default:
+                value = va_arg(args, unsigned);
+                break;
             }
             AppendNumber(out, spec + "ll" + static_cast<char>(conversion), value);
             break;

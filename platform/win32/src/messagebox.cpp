@@ -14,22 +14,33 @@ struct Button {
 
 std::vector<Button> ButtonsOf(UINT type) {
     switch (type & 0x0F) {
-    case MB_OKCANCEL: return {{L"OK", IDOK}, {L"Cancel", IDCANCEL}};
-    case MB_ABORTRETRYIGNORE: return {{L"Abort", IDABORT}, {L"Retry", IDRETRY}, {L"Ignore", IDIGNORE}};
-    case MB_YESNOCANCEL: return {{L"Yes", IDYES}, {L"No", IDNO}, {L"Cancel", IDCANCEL}};
-    case MB_YESNO: return {{L"Yes", IDYES}, {L"No", IDNO}};
-    case MB_RETRYCANCEL: return {{L"Retry", IDRETRY}, {L"Cancel", IDCANCEL}};
-    default: return {{L"OK", IDOK}};
+    case MB_OKCANCEL:
+        return {{L"OK", IDOK}, {L"Cancel", IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{L"Abort", IDABORT}, {L"Retry", IDRETRY}, {L"Ignore", IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {{L"Yes", IDYES}, {L"No", IDNO}, {L"Cancel", IDCANCEL}};
+    case MB_YESNO:
+        return {{L"Yes", IDYES}, {L"No", IDNO}};
+    case MB_RETRYCANCEL:
+        return {{L"Retry", IDRETRY}, {L"Cancel", IDCANCEL}};
+    default:
+        return {{L"OK", IDOK}};
     }
 }
 
 const wchar_t* IconName(UINT type) {
     switch (type & 0xF0) {
-    case MB_ICONERROR: return L"Error";
-    case MB_ICONQUESTION: return L"Question";
-    case MB_ICONWARNING: return L"Warning";
-    case MB_ICONINFORMATION: return L"Information";
-    default: return nullptr;
+    case MB_ICONERROR:
+        return L"Error";
+    case MB_ICONQUESTION:
+        return L"Question";
+    case MB_ICONWARNING:
+        return L"Warning";
+    case MB_ICONINFORMATION:
+        return L"Information";
+    default:
+        return nullptr;
     }
 }
 
@@ -56,7 +67,8 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     kvconsole::Write(box);
     std::wstring choices;
-    for (const Button& b : buttons) choices += (choices.empty() ? L"" : L"/") + std::wstring(b.label);
+    for (const Button& b : buttons)
+        choices += (choices.empty() ? L"" : L"/") + std::wstring(b.label);
     // A box without a Cancel button answers its last button (No, Cancel,
     // Ignore) when the input ends, as closing the box would.
     int cancelAnswer = buttons.back().id;

@@ -27,7 +27,9 @@ std::map<void*, int>& LoadCounts() {
 
 std::string lastLoaderError;
 
-HMODULE ToModule(void* handle) { return static_cast<HMODULE>(handle); }
+HMODULE ToModule(void* handle) {
+    return static_cast<HMODULE>(handle);
+}
 
 void CallEntry(void* handle, DWORD reason) {
     if (auto entry = reinterpret_cast<DllEntry>(dlsym(handle, "DllMain")))
@@ -37,7 +39,9 @@ void CallEntry(void* handle, DWORD reason) {
 } // namespace
 
 namespace kvwin32 {
-std::wstring LastLoaderError() { return FromUtf8(lastLoaderError); }
+std::wstring LastLoaderError() {
+    return FromUtf8(lastLoaderError);
+}
 } // namespace kvwin32
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {

@@ -32,7 +32,7 @@ struct Value {
     std::wstring name;
     std::wstring text;
     DWORD number = 0;
-    std::string line;  // the line as read, written back for unreadable values
+    std::string line; // the line as read, written back for unreadable values
 };
 
 struct Section {
@@ -54,9 +54,11 @@ bool SameText(const std::wstring& a, const std::wstring& b) {
 }
 
 std::string Trimmed(std::string line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.pop_back();
     size_t start = 0;
-    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
     return line.substr(start);
 }
 
@@ -133,7 +135,9 @@ Hive LoadHive(const std::string& path) {
     Section* current = nullptr;
     std::string pending;
     while (std::getline(in, line)) {
-        line = Trimmed(line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Continuation lines keep their indentation.
+        if (pending.empty()) line = Trimmed(line);
         // A value continued on the next line (long hex values) is one unreadable value.
         if (!pending.empty()) {
             pending += "\n" + line;
@@ -177,7 +181,8 @@ bool MakeFolders(const std::string& file) {
 
 LONG SaveHive(const Hive& hive, const std::string& path) {
     std::string text = "REGEDIT4\r\n";
-    for (const std::string& line : hive.prelude) text += line + "\r\n";
+    for (const std::string& line : hive.prelude)
+        text += line + "\r\n";
     for (const Section& section : hive.sections) {
         text += "\r\n[" + kvwin32::ToUtf8(section.path) + "]\r\n";
         for (const Value& value : section.values) {
@@ -190,7 +195,8 @@ LONG SaveHive(const Hive& hive, const std::string& path) {
                 text += name + "=dword:" + digits + "\r\n";
             } else {
                 std::string line = value.line;
-                for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.replace(at, 1, "\r\n");
+                for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2)
+                    line.replace(at, 1, "\r\n");
                 text += line + "\r\n";
             }
         }

@@ -29,7 +29,9 @@ std::string FindOnPath(const char* program) {
     return {};
 }
 
-HINSTANCE Result(intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE Result(intptr_t code) {
+    return reinterpret_cast<HINSTANCE>(code);
+}
 
 } // namespace
 

@@ -29,7 +29,9 @@ std::string ToUtf8(const std::wstring& text) {
     return out;
 }
 
-std::string ToUtf8(const wchar_t* text) { return text ? ToUtf8(std::wstring(text)) : std::string(); }
+std::string ToUtf8(const wchar_t* text) {
+    return text ? ToUtf8(std::wstring(text)) : std::string();
+}
 
 std::wstring FromUtf8(const std::string& bytes) {
     std::wstring out;

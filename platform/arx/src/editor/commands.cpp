@@ -20,7 +20,7 @@ std::map<std::wstring, kvhost::HostCommand>& HostCommands() {
 
 // Input typed at the command line.
 class ConsoleInput final : public kvhost::CommandInput {
-public:
+  public:
     int next(const std::wstring& prompt, std::wstring& value) override {
         if (!kvconsole::ReadLine(prompt, value)) return RTCAN;
         return value.empty() ? RTNONE : RTNORM;
@@ -30,8 +30,9 @@ public:
 // Input from an acedCommand list; when the list runs out the command goes
 // on reading the command line, as a command started by a program does.
 class ListInput final : public kvhost::CommandInput {
-public:
-    ListInput(const std::vector<std::wstring>& values, size_t& position) : m_values(values), m_position(position) {}
+  public:
+    ListInput(const std::vector<std::wstring>& values, size_t& position)
+        : m_values(values), m_position(position) {}
     int next(const std::wstring& prompt, std::wstring& value) override {
         if (m_position < m_values.size()) {
             value = m_values[m_position++];
@@ -40,7 +41,7 @@ public:
         return m_console.next(prompt, value);
     }
 
-private:
+  private:
     const std::vector<std::wstring>& m_values;
     size_t& m_position;
     ConsoleInput m_console;
@@ -57,33 +58,35 @@ int UnknownCommand(const std::wstring& name) {
     return RTERROR;
 }
 
-// A leading '_' asks for the global (English) name, '.' for the host's own
-// command, and "'" marks a transparent use; all are accepted here.
-std::wstring StripPrefixes(const std::wstring& name, bool& global, bool& builtInOnly) {
-    size_t i = 0;
-    global = builtInOnly = false;
-    while (i < name.size() && (name[i] == L'_' || name[i] == L'.' || name[i] == L'\'')) {
-        if (name[i] == L'_') global = true;
-        if (name[i] == L'.') builtInOnly = true;
-        ++i;
-    }
-    return name.substr(i);
-}
-
+// A leading '_' asks for a global (English) name, '.' for the host's own
+// command, and "'" marks a transparent use. Applications may register global
+// names that themselves begin with '_', so the underscore is tried both kept
+// and dropped.
 int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) {
-    bool global = false;
+    size_t i = 0;
     bool builtInOnly = false;
-    const std::wstring name = StripPrefixes(typed, global, builtInOnly);
-    if (name.empty()) return UnknownCommand(typed);
-    if (const kvhost::HostCommand* command = FindHostCommand(name)) {
+    while (i < typed.size() && (typed[i] == L'.' || typed[i] == L'\''))
+        builtInOnly |= typed[i++] == L'.';
+    const std::wstring name = typed.substr(i);
+    size_t underscores = 0;
+    while (underscores < name.size() && name[underscores] == L'_')
+        ++underscores;
+    const std::wstring bare = name.substr(underscores);
+    if (bare.empty()) return UnknownCommand(typed);
+    if (const kvhost::HostCommand* command = FindHostCommand(bare)) {
         const int rc = (*command)(input);
         if (rc == RTCAN) acutPrintf(L"*Cancel*\n");
         return rc;
     }
     AcEdCommandStack* stack = builtInOnly ? nullptr : acedRegCmds;
     AcEdCommand* command = nullptr;
-    if (stack) command = global ? stack->lookupGlobalCmd(name.c_str()) : stack->lookupLocalCmd(name.c_str());
-    if (stack && !command && !global) command = stack->lookupGlobalCmd(name.c_str());
+    if (stack && underscores > 0) {
+        command = stack->lookupGlobalCmd(name.c_str());
+        if (!command) command = stack->lookupGlobalCmd(bare.c_str());
+    } else if (stack) {
+        command = stack->lookupLocalCmd(name.c_str());
+        if (!command) command = stack->lookupGlobalCmd(name.c_str());
+    }
     if (!command) return UnknownCommand(typed);
     command->functionAddr()();
     return RTNORM;
@@ -104,7 +107,9 @@ void RegisterHostCommand(const std::wstring& name, HostCommand command) {
     HostCommands()[Upper(name)] = std::move(command);
 }
 
-bool IsHostCommand(const std::wstring& name) { return FindHostCommand(name) != nullptr; }
+bool IsHostCommand(const std::wstring& name) {
+    return FindHostCommand(name) != nullptr;
+}
 
 int RunCommandLine(const std::wstring& line) {
     const std::wstring name = Trimmed(line);
@@ -155,18 +160,20 @@ int acedCommand(int rtype, ...) {
         case RTPOINT:
         case RT3DPOINT: {
             const ads_real* p = va_arg(args, const ads_real*);
-            if (type == RTPOINT)
+            if (!p) {
+                acutPrintf(L"\nacedCommand: a point argument is null.\n");
+                status = RTERROR;
+            } else if (type == RTPOINT)
                 std::swprintf(number, 64, L"%.16g,%.16g", p[0], p[1]);
             else
                 std::swprintf(number, 64, L"%.16g,%.16g,%.16g", p[0], p[1], p[2]);
-            values.emplace_back(number);
+            if (p) values.emplace_back(number);
             break;
         }
         default:
             // The remaining arguments cannot be read past a kind we do not know.
             acutPrintf(L"\nacedCommand: argument kind %d is not supported by this host.\n", type);
             status = RTERROR;
-            type = RTNONE;
             break;
         }
         if (status != RTNORM) break;

@@ -26,10 +26,12 @@ AcApDocument::AcApDocument(const ACHAR* fileName) : m_fileName(fileName ? fileNa
 namespace {
 
 class DocumentManager final : public AcApDocManager {
-public:
+  public:
     ~DocumentManager() override { closeAll(); }
 
-    AcApDocument* curDocument() const override { return m_documents.empty() ? nullptr : m_documents.back().get(); }
+    AcApDocument* curDocument() const override {
+        return m_documents.empty() ? nullptr : m_documents.back().get();
+    }
     AcApDocument* mdiActiveDocument() const override { return curDocument(); }
     int documentCount() const override { return static_cast<int>(m_documents.size()); }
     void addReactor(AcApDocManagerReactor* reactor) override {
@@ -50,6 +52,7 @@ public:
         m_resourceStack.pop_back();
     }
 
+    int reactorCount() const { return static_cast<int>(m_reactors.size()); }
     void open(const std::wstring& fileName) {
         m_documents.push_back(std::make_unique<AcApDocument>(fileName.c_str()));
         AcApDocument* document = m_documents.back().get();
@@ -68,7 +71,7 @@ public:
         }
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<AcApDocument>> m_documents;
     std::vector<AcApDocManagerReactor*> m_reactors;
     std::vector<HINSTANCE> m_resourceStack;
@@ -82,6 +85,9 @@ std::unique_ptr<DocumentManager>& Manager() {
 }
 
 std::string tempFolder;
+// What TEMP and TMP said before the session replaced them.
+std::pair<bool, std::string> savedEnvironment[2];
+const char* const temporaryVariables[2] = {"TEMP", "TMP"};
 
 void RemoveTempFolder() {
     if (tempFolder.empty()) return;
@@ -89,6 +95,12 @@ void RemoveTempFolder() {
     std::filesystem::remove_all(tempFolder, ignored);
     tempFolder.clear();
     kvhost::detail::SetTempPrefix(L"");
+    for (int i = 0; i < 2; ++i) {
+        if (savedEnvironment[i].first)
+            setenv(temporaryVariables[i], savedEnvironment[i].second.c_str(), 1);
+        else
+            unsetenv(temporaryVariables[i]);
+    }
 }
 
 bool CreateTempFolder() {
@@ -97,8 +109,11 @@ bool CreateTempFolder() {
     // mkdtemp creates the folder with mode 0700: private to this user.
     if (!mkdtemp(pattern.data())) return false;
     tempFolder = pattern;
-    setenv("TEMP", tempFolder.c_str(), 1);
-    setenv("TMP", tempFolder.c_str(), 1);
+    for (int i = 0; i < 2; ++i) {
+        const char* old = std::getenv(temporaryVariables[i]);
+        savedEnvironment[i] = {old != nullptr, old ? old : ""};
+        setenv(temporaryVariables[i], tempFolder.c_str(), 1);
+    }
     kvhost::detail::SetTempPrefix(kvwin32::FromUtf8(tempFolder));
     return true;
 }
@@ -107,7 +122,9 @@ bool sessionRunning = false;
 
 } // namespace
 
-AcApDocManager* acDocManagerPtr() { return Manager().get(); }
+AcApDocManager* acDocManagerPtr() {
+    return Manager().get();
+}
 
 namespace kvhost {
 
@@ -134,8 +151,16 @@ void EndSession() {
     sessionRunning = false;
 }
 
-void CloseDocumentManager() { Manager().reset(); }
+void CloseDocumentManager() {
+    Manager().reset();
+}
 
-std::wstring TempFolder() { return kvwin32::FromUtf8(tempFolder); }
+std::wstring TempFolder() {
+    return kvwin32::FromUtf8(tempFolder);
+}
+
+int DocumentReactorCount() {
+    return Manager() ? Manager()->reactorCount() : -1;
+}
 
 } // namespace kvhost

@@ -13,5 +13,8 @@ void CloseDocuments();
 void SetTempPrefix(const std::wstring& folder);
 bool SameName(const std::wstring& a, const std::wstring& b);
 std::wstring Upper(const std::wstring& text);
+// Keyword matching of the command line: the capitals of a keyword are its
+// abbreviation; any case; a leading '_' is the global keyword's mark.
+bool KeywordMatches(const std::wstring& keyword, const std::wstring& answer);
 
 } // namespace kvhost::detail

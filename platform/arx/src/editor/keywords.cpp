@@ -34,11 +34,11 @@ bool Matches(const std::wstring& keyword, const std::wstring& answer) {
     const std::wstring upperAnswer = Upper(answer);
     if (upperAnswer.empty() || upperAnswer.size() > upperKeyword.size()) return false;
     if (upperKeyword.compare(0, upperAnswer.size(), upperAnswer) != 0) {
-        // The abbreviation alone, when its capitals are not a prefix ("eXit" -> "X").
+        // The abbreviation alone, where its capitals are not a prefix ("eXit" -> "X").
         std::wstring capitals;
         for (wchar_t c : keyword)
             if (iswupper(static_cast<wint_t>(c)) || iswdigit(static_cast<wint_t>(c))) capitals.push_back(c);
-        return capitals == upperAnswer && keyword.find(capitals) == std::wstring::npos;
+        return capitals == upperAnswer;
     }
     // A prefix must hold at least the leading capitals of the keyword.
     size_t leadingCapitals = 0;
@@ -48,6 +48,10 @@ bool Matches(const std::wstring& keyword, const std::wstring& answer) {
 }
 
 } // namespace
+
+bool kvhost::detail::KeywordMatches(const std::wstring& keyword, const std::wstring& answer) {
+    return Matches(keyword, !answer.empty() && answer[0] == L'_' ? answer.substr(1) : answer);
+}
 
 int acedInitGet(int flags, const ACHAR* keywords) {
     pending = Keywords{};
@@ -74,7 +78,9 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufferLength) {
         std::wstring answer;
         if (!kvconsole::ReadLine(prompt ? prompt : L"", answer)) return RTCAN;
         const size_t first = answer.find_first_not_of(L" \t");
-        answer = first == std::wstring::npos ? std::wstring() : answer.substr(first, answer.find_last_not_of(L" \t") - first + 1);
+        answer = first == std::wstring::npos
+                     ? std::wstring()
+                     : answer.substr(first, answer.find_last_not_of(L" \t") - first + 1);
         if (answer.empty()) {
             if (keywords.flags & RSG_NONULL) {
                 kvconsole::Write(L"\nRequires a keyword.\n");

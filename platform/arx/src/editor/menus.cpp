@@ -26,8 +26,8 @@ struct MenuItem {
 };
 
 struct PullDown {
-    std::wstring section;  // POP1
-    std::wstring alias;    // from a **name line
+    std::wstring section; // POP1
+    std::wstring alias;   // from a **name line
     std::wstring title;
     std::vector<MenuItem> items;
 };
@@ -99,7 +99,8 @@ bool ReadMenuFile(const std::wstring& path, MenuGroup& group, std::wstring& erro
                     return false;
                 }
             } else if (Upper(section).compare(0, 3, L"POP") == 0 && section.size() > 3 &&
-                       std::all_of(section.begin() + 3, section.end(), [](wchar_t c) { return iswdigit(c); })) {
+                       std::all_of(section.begin() + 3, section.end(),
+                                   [](wchar_t c) { return iswdigit(c); })) {
                 group.pullDowns.push_back(PullDown{Upper(section), {}, {}, {}});
                 pop = &group.pullDowns.back();
             } else {
@@ -214,7 +215,8 @@ int acedMenuCmd(const ACHAR* command) {
     }
     ++i;
     int position = 0;
-    while (i < text.size() && iswdigit(text[i])) position = position * 10 + (text[i++] - L'0');
+    while (i < text.size() && iswdigit(text[i]))
+        position = position * 10 + (text[i++] - L'0');
     if (position < 1 || i >= text.size() || text[i] != L'=') {
         acutPrintf(L"\nacedMenuCmd: expected P<number>= in \"%s\".\n", text.c_str());
         return RTERROR;
@@ -254,11 +256,14 @@ namespace kvhost {
 
 std::vector<std::wstring> MenuBar() {
     std::vector<std::wstring> names;
-    for (const BarEntry& entry : Bar()) names.push_back(entry.group + L"." + entry.section);
+    for (const BarEntry& entry : Bar())
+        names.push_back(entry.group + L"." + entry.section);
     return names;
 }
 
-bool IsMenuGroupLoaded(const std::wstring& group) { return FindGroup(group) != nullptr; }
+bool IsMenuGroupLoaded(const std::wstring& group) {
+    return FindGroup(group) != nullptr;
+}
 
 namespace detail {
 void ResetMenus() {

@@ -62,7 +62,8 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 std::wstring Upper(const std::wstring& text) {
     std::wstring out = text;
-    for (wchar_t& c : out) c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
+    for (wchar_t& c : out)
+        c = static_cast<wchar_t>(towupper(static_cast<wint_t>(c)));
     return out;
 }
 

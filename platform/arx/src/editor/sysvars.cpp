@@ -31,7 +31,8 @@ struct Variable {
 void Reset(Variable& v);
 
 std::vector<Variable> WithDefaults(std::vector<Variable> table) {
-    for (Variable& v : table) Reset(v);
+    for (Variable& v : table)
+        Reset(v);
     return table;
 }
 
@@ -118,14 +119,21 @@ int acedSetVar(const ACHAR* name, const resbuf* value) {
     if (!v || !value || v->readOnly) return RTREJ;
     std::wstring text;
     switch (value->restype) {
-    case RTREAL: text = std::to_wstring(value->resval.rreal); break;
-    case RTSHORT: text = std::to_wstring(value->resval.rint); break;
-    case RTLONG: text = std::to_wstring(value->resval.rlong); break;
+    case RTREAL:
+        text = std::to_wstring(value->resval.rreal);
+        break;
+    case RTSHORT:
+        text = std::to_wstring(value->resval.rint);
+        break;
+    case RTLONG:
+        text = std::to_wstring(value->resval.rlong);
+        break;
     case RTSTR:
         if (v->kind != RTSTR || !value->resval.rstring) return RTREJ;
         text = value->resval.rstring;
         break;
-    default: return RTREJ;
+    default:
+        return RTREJ;
     }
     if (v->kind == RTSTR && value->restype != RTSTR) return RTREJ;
     if (v->kind == RTREAL && value->restype == RTREAL) {
@@ -165,7 +173,8 @@ void RegisterSysVar(const std::wstring& name, short kind, bool readOnly, const s
 namespace detail {
 
 void ResetSystemVariables() {
-    for (Variable& v : Table()) Reset(v);
+    for (Variable& v : Table())
+        Reset(v);
 }
 
 void SetTempPrefix(const std::wstring& folder) {

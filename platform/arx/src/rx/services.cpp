@@ -33,10 +33,10 @@ bool ValidName(const ACHAR* name) {
 }
 
 class CommandStack final : public AcEdCommandStack {
-public:
-    Acad::ErrorStatus addCommand(const ACHAR* group, const ACHAR* globalName, const ACHAR* localName, int flags,
-                                 AcRxFunctionPtr function, AcEdUIContext*, int, HINSTANCE resourceHandle,
-                                 AcEdCommand** created) override {
+  public:
+    Acad::ErrorStatus addCommand(const ACHAR* group, const ACHAR* globalName, const ACHAR* localName,
+                                 int flags, AcRxFunctionPtr function, AcEdUIContext*, int,
+                                 HINSTANCE resourceHandle, AcEdCommand** created) override {
         if (created) *created = nullptr;
         if (!localName) localName = globalName;
         if (!ValidName(group) || !ValidName(globalName) || !ValidName(localName) || !function)
@@ -74,7 +74,7 @@ public:
     void clear() { m_commands.clear(); }
     const std::vector<std::unique_ptr<AcEdCommand>>& commands() const { return m_commands; }
 
-private:
+  private:
     AcEdCommand* lookup(const ACHAR* name, bool global) {
         if (!name) return nullptr;
         for (const auto& command : m_commands)
@@ -102,7 +102,7 @@ std::wstring FileNameOf(const std::wstring& path) {
 }
 
 class DynamicLinker final : public AcRxDynamicLinker {
-public:
+  public:
     bool loadModule(const ACHAR* fileName, bool printit, bool) override {
         if (!fileName || !*fileName) {
             acutPrintf(L"\nUnable to load: no file name given.\n");
@@ -130,8 +130,9 @@ public:
         }
         if ((version() >> 16) != ACRX_API_VERSION_MAJOR) {
             FreeLibrary(module);
-            acutPrintf(L"\nUnable to load %s: it was built for host API version %d, this host has version %d.\n",
-                       fileName, version() >> 16, ACRX_API_VERSION_MAJOR);
+            acutPrintf(
+                L"\nUnable to load %s: it was built for host API version %d, this host has version %d.\n",
+                fileName, version() >> 16, ACRX_API_VERSION_MAJOR);
             return false;
         }
         auto application = std::make_unique<Application>();
@@ -178,7 +179,9 @@ public:
         const Application* app = name ? const_cast<DynamicLinker*>(this)->find(name) : nullptr;
         return app && app->locked;
     }
-    bool registerAppMDIAware(void* appId) const override { return setFlag(appId, &Application::mdiAware, true); }
+    bool registerAppMDIAware(void* appId) const override {
+        return setFlag(appId, &Application::mdiAware, true);
+    }
     bool registerAppNotMDIAware(void* appId) const override {
         return setFlag(appId, &Application::mdiAware, false);
     }
@@ -196,11 +199,12 @@ public:
 
     std::vector<std::wstring> paths() const {
         std::vector<std::wstring> result;
-        for (const auto& app : m_applications) result.push_back(app->path);
+        for (const auto& app : m_applications)
+            result.push_back(app->path);
         return result;
     }
 
-private:
+  private:
     Application* find(const std::wstring& name) {
         for (const auto& app : m_applications)
             if (SameName(app->path, name)) return app.get();
@@ -235,7 +239,7 @@ DynamicLinker& TheDynamicLinker() {
 }
 
 class SystemRegistry final : public AcRxDictionary {
-public:
+  public:
     AcRxObject* at(const ACHAR* key) const override {
         if (!key) return nullptr;
         if (std::wcscmp(key, ACRX_DYNAMIC_LINKER) == 0) return &TheDynamicLinker();
@@ -253,16 +257,26 @@ AcRxDictionary* acrxSysRegistry() {
     return &registry;
 }
 
-void InitAcUiDLL() { ++interfaceLibraryInits; }
+void InitAcUiDLL() {
+    ++interfaceLibraryInits;
+}
 
 namespace kvhost {
 
-std::vector<std::wstring> LoadedModules() { return TheDynamicLinker().paths(); }
-int InterfaceLibraryInitCount() { return interfaceLibraryInits; }
+std::vector<std::wstring> LoadedModules() {
+    return TheDynamicLinker().paths();
+}
+int InterfaceLibraryInitCount() {
+    return interfaceLibraryInits;
+}
 
 namespace detail {
-void ResetCommandStack() { TheCommandStack().clear(); }
-void UnloadAllModules() { TheDynamicLinker().unloadAll(); }
+void ResetCommandStack() {
+    TheCommandStack().clear();
+}
+void UnloadAllModules() {
+    TheDynamicLinker().unloadAll();
+}
 } // namespace detail
 
 } // namespace kvhost
@@ -271,31 +285,30 @@ void UnloadAllModules() { TheDynamicLinker().unloadAll(); }
 namespace {
 
 int ArxCommand(kvhost::CommandInput& input) {
+    using kvhost::detail::KeywordMatches;
     std::wstring option;
     for (;;) {
         const int rc = input.next(L"Enter an option [?/Load/Unload/Commands]: ", option);
         if (rc != RTNORM) return rc == RTNONE ? RTNORM : rc;
-        const std::wstring upper = kvhost::detail::Upper(option);
-        if (upper == L"?") {
-            for (const std::wstring& path : TheDynamicLinker().paths()) acutPrintf(L"\n%s", path.c_str());
+        if (option == L"?") {
+            for (const std::wstring& path : TheDynamicLinker().paths())
+                acutPrintf(L"\n%s", path.c_str());
             acutPrintf(L"\n");
             return RTNORM;
         }
-        if (upper == L"L" || upper == L"LOAD" || upper == L"_LOAD") {
+        const bool load = KeywordMatches(L"Load", option);
+        if (load || KeywordMatches(L"Unload", option)) {
             std::wstring file;
-            const int got = input.next(L"Application to load: ", file);
+            const int got = input.next(load ? L"Application to load: " : L"Application to unload: ", file);
             if (got != RTNORM) return got == RTNONE ? RTNORM : got;
-            return TheDynamicLinker().loadModule(file.c_str(), true, false) ? RTNORM : RTERROR;
+            const bool done = load ? TheDynamicLinker().loadModule(file.c_str(), true, false)
+                                   : TheDynamicLinker().unloadModule(file.c_str(), true);
+            return done ? RTNORM : RTERROR;
         }
-        if (upper == L"U" || upper == L"UNLOAD" || upper == L"_UNLOAD") {
-            std::wstring file;
-            const int got = input.next(L"Application to unload: ", file);
-            if (got != RTNORM) return got == RTNONE ? RTNORM : got;
-            return TheDynamicLinker().unloadModule(file.c_str(), true) ? RTNORM : RTERROR;
-        }
-        if (upper == L"C" || upper == L"COMMANDS" || upper == L"_COMMANDS") {
+        if (KeywordMatches(L"Commands", option)) {
             for (const auto& command : TheCommandStack().commands())
-                acutPrintf(L"\n%s: %s (%s)", command->groupName(), command->globalName(), command->localName());
+                acutPrintf(L"\n%s: %s (%s)", command->groupName(), command->globalName(),
+                           command->localName());
             acutPrintf(L"\n");
             return RTNORM;
         }

@@ -1,0 +1,293 @@
+// The Win32 and MFC stand-ins and the maker's interface library.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "TVKGUI.h"
+#include "afxwin.h"
+#include "kvregistry.h"
+#include "testhost.h"
+#include "windows.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+TEST(WideFormat, FollowsThePlatformsRules) {
+    struct Case {
+        std::wstring expected;
+        CString actual;
+    };
+    auto f = [](const wchar_t* format, auto... args) {
+        CString s;
+        s.Format(format, args...);
+        return s;
+    };
+    const Case cases[] = {
+        {L"Kelvane for AutoCAD 2010 version 1.0",
+         f(L"%s %s version %d.%d", L"Kelvane for", L"AutoCAD 2010", 1, 0)},
+        {L"narrow|wide|wide", f(L"%S|%ls|%ws", "narrow", L"wide", L"wide")},
+        {L"narrow é", f(L"%hs", "narrow \xC3\xA9")},
+        {L"Z|Z|y", f(L"%c|%lc|%hc", L'Z', L'Z', 'y')},
+        {L"[  ab][ab  ][a]", f(L"[%4s][%-4s][%.1s]", L"ab", L"ab", L"ab")},
+        {L"1099511627776 -5 65535", f(L"%I64d %I32d %hu", 1LL << 40, -5, 65535)},
+        {L"00ff|  3.14|1e+10|%", f(L"%04x|%6.2f|%g|%%", 255, 3.14159, 1e10)},
+        {L"(null)", f(L"%s", static_cast<const wchar_t*>(nullptr))},
+        {L"[   7]", f(L"[%*d]", 4, 7)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.actual.str());
+}
+
+TEST(WideFormat, BufferFunctionsReportWhatDidNotFit) {
+    wchar_t buffer[8];
+    EXPECT_EQ(5, _snwprintf(buffer, 8, L"%s", L"hello"));
+    EXPECT_STREQ(L"hello", buffer);
+    EXPECT_EQ(-1, _snwprintf(buffer, 3, L"%s", L"hello"));
+    EXPECT_EQ(0, std::wmemcmp(buffer, L"hel", 3));
+    EXPECT_EQ(-1, swprintf_s(buffer, 5, L"%s", L"hello"));
+    EXPECT_STREQ(L"", buffer);
+    EXPECT_EQ(-1, swprintf_s(buffer, 8, L"%n", nullptr)); // refused, as on the platform
+}
+
+TEST(CStringBasics, EditsAndSearches) {
+    CString s(L"  Kelvane.arx  ");
+    s.Trim();
+    EXPECT_EQ(CString(L"Kelvane.arx"), s);
+    EXPECT_EQ(7, s.ReverseFind(L'.'));
+    EXPECT_EQ(CString(L"arx"), s.Mid(8));
+    EXPECT_EQ(CString(L"Kel"), s.Left(3));
+    EXPECT_EQ(CString(L"arx"), s.Right(3));
+    EXPECT_EQ(0, s.CompareNoCase(L"KELVANE.ARX"));
+    CString spaced(L"a b c");
+    EXPECT_EQ(2, spaced.Replace(L" ", L"//"));
+    EXPECT_EQ(CString(L"a//b//c"), spaced);
+    CString list(L"Yes  No");
+    list.Replace(L" ", L"/");
+    EXPECT_EQ(CString(L"Yes//No"), list);
+    wchar_t* buffer = s.GetBuffer(32);
+    std::wcscpy(buffer, L"abc");
+    s.ReleaseBuffer();
+    EXPECT_EQ(3, s.GetLength());
+    EXPECT_EQ(CString(L"é"), CString("\xC3\xA9"));
+}
+
+TEST(CStringArrayBasics, KeepsOrderAndIgnoresBadIndexes) {
+    CStringArray names;
+    names.Add(L"AcDbPolyFaceMesh");
+    names.Add(CString(L"AcDb3dSolid"));
+    names.InsertAt(1, L"AcDbPolygonMesh");
+    ASSERT_EQ(3, names.GetSize());
+    EXPECT_EQ(CString(L"AcDbPolygonMesh"), names[1]);
+    EXPECT_TRUE(names.GetAt(7).IsEmpty());
+    names.SetAt(9, L"ignored");
+    names.RemoveAt(0);
+    EXPECT_EQ(CString(L"AcDbPolygonMesh"), names.GetAt(0));
+    EXPECT_EQ(1, names.GetUpperBound());
+}
+
+TEST(ExtensionModule, DynLinkLibrariesLeaveWithTheirModule) {
+    AFX_EXTENSION_MODULE first = {};
+    AFX_EXTENSION_MODULE second = {};
+    EXPECT_FALSE(AfxInitExtensionModule(first, nullptr));
+    auto* a = reinterpret_cast<HMODULE>(0x1000);
+    auto* b = reinterpret_cast<HMODULE>(0x2000);
+    ASSERT_TRUE(AfxInitExtensionModule(first, a));
+    ASSERT_TRUE(AfxInitExtensionModule(second, b));
+    new CDynLinkLibrary(first);
+    new CDynLinkLibrary(second);
+    EXPECT_EQ(2u, AfxDynLinkLibraries().size());
+    AfxTermExtensionModule(first);
+    ASSERT_EQ(1u, AfxDynLinkLibraries().size());
+    EXPECT_EQ(b, AfxDynLinkLibraries()[0]->m_hModule);
+    AfxTermExtensionModule(second);
+    EXPECT_TRUE(AfxDynLinkLibraries().empty());
+}
+
+TEST(SplitPath, AcceptsBothSeparators) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* drive;
+        const wchar_t* dir;
+        const wchar_t* name;
+        const wchar_t* ext;
+    };
+    const Case cases[] = {
+        {L"C:\\Program Files\\Kelvane\\Kelvane.arx", L"C:", L"\\Program Files\\Kelvane\\", L"Kelvane",
+         L".arx"},
+        {L"/opt/with blanks/Kelvane.arx", L"", L"/opt/with blanks/", L"Kelvane", L".arx"},
+        {L"mixed\\dir/file.tar.gz", L"", L"mixed\\dir/", L"file.tar", L".gz"},
+        {L"noext", L"", L"", L"noext", L""},
+        {L"/dir.d/", L"", L"/dir.d/", L"", L""},
+        {L"", L"", L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        wchar_t drive[_MAX_DRIVE], dir[_MAX_DIR], name[_MAX_FNAME], ext[_MAX_EXT];
+        _wsplitpath(c.path, drive, dir, name, ext);
+        EXPECT_STREQ(c.drive, drive) << c.path;
+        EXPECT_STREQ(c.dir, dir) << c.path;
+        EXPECT_STREQ(c.name, name) << c.path;
+        EXPECT_STREQ(c.ext, ext) << c.path;
+    }
+    wchar_t name[_MAX_FNAME];
+    _wsplitpath(L"x/y", nullptr, nullptr, name, nullptr); // null outputs are skipped
+    EXPECT_STREQ(L"y", name);
+}
+
+TEST_F(HostTest, EnvironmentNamesIgnoreCase) {
+    setenv("KvMixedCase", "value", 1);
+    ASSERT_NE(nullptr, _wgetenv(L"KVMIXEDCASE"));
+    EXPECT_STREQ(L"value", _wgetenv(L"kvmixedcase"));
+    unsetenv("KvMixedCase");
+    EXPECT_EQ(nullptr, _wgetenv(L"kvmixedcase"));
+    // The host's private temporary folder is "temp", mode 0700.
+    const wchar_t* temp = _wgetenv(L"temp");
+    ASSERT_NE(nullptr, temp);
+    EXPECT_EQ(kvhost::TempFolder(), temp);
+    struct stat info;
+    ASSERT_EQ(0, stat(kvwin32::ToPosixPath(temp).c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 0777u);
+}
+
+TEST_F(HostTest, TempNamesAreUniqueAndRemovable) {
+    std::set<std::wstring> names;
+    for (int i = 0; i < 50; ++i) {
+        wchar_t* name = _wtempnam(_wgetenv(L"temp"), L"TVK");
+        ASSERT_NE(nullptr, name);
+        const std::wstring path(name);
+        std::free(name);
+        EXPECT_EQ(kvhost::TempFolder() + L"/TVK", path.substr(0, kvhost::TempFolder().size() + 4));
+        EXPECT_TRUE(names.insert(path).second);
+    }
+    const std::filesystem::path file = folder() / "gone.stl";
+    WriteFile(file, "x");
+    EXPECT_EQ(0, _wunlink(kvwin32::FromUtf8(file.string()).c_str()));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(-1, _wunlink(kvwin32::FromUtf8(file.string()).c_str()));
+}
+
+TEST_F(HostTest, FindFilesMatchesWildcardsWithoutCase) {
+    for (const char* name : {"plan1.dxf", "PLAN2.DXF", "plan.dwg", "other.txt"})
+        WriteFile(folder() / name, "x");
+    const std::wstring pattern = kvwin32::FromUtf8(folder().string()) + L"\\plan?.dxf";
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    ASSERT_NE(INVALID_HANDLE_VALUE, find);
+    std::set<std::wstring> found{data.cFileName};
+    while (FindNextFileW(find, &data))
+        found.insert(data.cFileName);
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_MORE_FILES), GetLastError());
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_EQ((std::set<std::wstring>{L"plan1.dxf", L"PLAN2.DXF"}), found);
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              FindFirstFileW((kvwin32::FromUtf8(folder().string()) + L"/*.iges").c_str(), &data));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
+TEST_F(HostTest, ShellExecuteReportsMissingFilesAndOpeners) {
+    EXPECT_EQ(SE_ERR_FNF, reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", L"/no/such/Kelvane.chm",
+                                                                   L"", nullptr, SW_SHOW)));
+    const std::filesystem::path help = folder() / "Kelvane.chm";
+    WriteFile(help, "x");
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", folder().c_str(), 1); // no opener on this path
+    const intptr_t result = reinterpret_cast<intptr_t>(
+        ShellExecuteW(nullptr, L"open", kvwin32::FromUtf8(help.string()).c_str(), L"", nullptr, SW_SHOW));
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(SE_ERR_NOASSOC, result);
+}
+
+TEST_F(HostTest, MessageBoxShowsCaptionAndTextAndOnlyAsksWhenItMust) {
+    EXPECT_EQ(IDOK, MessageBoxW(nullptr, L"Text", L"Caption", MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(L"\n** Caption (Warning) **\nText\n[OK]\n", console.shown);
+    console.answers = {L"maybe", L"n"};
+    EXPECT_EQ(IDNO, MessageBoxW(nullptr, L"Go on?", L"Question", MB_YESNO));
+    console.answers = {L"^C"};
+    EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, L"Go on?", L"Question", MB_YESNOCANCEL));
+}
+
+TEST_F(HostTest, RegistryFileIsRegedit4AndKeepsWhatItDoesNotKnow) {
+    WriteFile(registryFile, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Blob\"=hex:01,02,"
+                            "\\\r\n  03\r\n; note\r\n");
+    TVKRegistry registry;
+    ASSERT_EQ(1, registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1));
+    EXPECT_EQ(1, registry.WriteInt(L"Result", 10));
+    EXPECT_EQ(1, registry.WriteFloat(L"Facetres", 0.5));
+    EXPECT_EQ(1, registry.WriteInt(L"Limit", -1));
+    const std::string text = ReadFile(registryFile);
+    EXPECT_EQ("REGEDIT4\r\n"
+              "\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Blob\"=hex:01,02,\\\r\n  03\r\n; note\r\n"
+              "\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
+              "\"Result\"=dword:0000000a\r\n\"Facetres\"=\"0.5\"\r\n\"Limit\"=dword:ffffffff\r\n",
+              text);
+    EXPECT_EQ(10, registry.ReadInt(L"result", 2)); // names ignore case, as on the platform
+    EXPECT_EQ(-1, registry.ReadInt(L"Limit", 0));
+    EXPECT_DOUBLE_EQ(0.5, registry.ReadFloat(L"Facetres", 9));
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder()))
+        files += entry.is_regular_file();
+    EXPECT_EQ(1, files);
+}
+
+TEST_F(HostTest, RegistryValuesOfAnotherKindOrUnreadableTextAreMissing) {
+    WriteFile(registryFile, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\n"
+                            "\"Result\"=\"1\"\n\"Facetres\"=dword:00000001\n\"Limit\"=\"0.5x\"\n"
+                            "\"Extra\"=\"2,5\"\n\"Broken\"=dword:xyz\n\"Spaced\"=\" 0.7\"\n");
+    TVKRegistry registry;
+    registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1);
+    EXPECT_EQ(2, registry.ReadInt(L"Result", 2));
+    EXPECT_DOUBLE_EQ(0.5, registry.ReadFloat(L"Facetres", 0.5));
+    EXPECT_DOUBLE_EQ(0.25, registry.ReadFloat(L"Limit", 0.25));
+    EXPECT_DOUBLE_EQ(0.25, registry.ReadFloat(L"Extra", 0.25));
+    EXPECT_EQ(7, registry.ReadInt(L"Broken", 7));
+    EXPECT_DOUBLE_EQ(0.25, registry.ReadFloat(L"Spaced", 0.25));
+    EXPECT_EQ(3, registry.ReadInt(L"Absent", 3));
+}
+
+TEST_F(HostTest, ARegistryPathThatIsNotARegistryFileIsNeverOverwritten) {
+    WriteFile(registryFile, "my notes\n");
+    TVKRegistry registry;
+    registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1);
+    EXPECT_EQ(0, registry.WriteInt(L"Result", 1));
+    EXPECT_EQ(2, registry.ReadInt(L"Result", 2));
+    EXPECT_EQ("my notes\n", ReadFile(registryFile));
+    TVKRegistry elsewhere;
+    EXPECT_EQ(0, elsewhere.SetKey(L"Software\\Tenvik", 7));
+    EXPECT_EQ(4, elsewhere.ReadInt(L"Result", 4));
+}
+
+TEST_F(HostTest, RegistryDefaultLocationFollowsXdgConfigHome) {
+    unsetenv("CADHOST_REGISTRY");
+    const std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("XDG_CONFIG_HOME", (folder() / "config").c_str(), 1);
+    EXPECT_EQ((folder() / "config" / "cadhost" / "registry.reg").string(), kvwin32::RegistryFilePath());
+    TVKRegistry registry;
+    registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1);
+    EXPECT_EQ(1, registry.WriteInt(L"Result", 1));
+    EXPECT_TRUE(std::filesystem::exists(folder() / "config" / "cadhost" / "registry.reg"));
+    if (old.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+TEST_F(HostTest, AboutBoxShowsTheTextItIsGiven) {
+    TVKGUIUtils::About(L"Kelvane for AutoCAD 2010 version 1.0", nullptr);
+    EXPECT_EQ(L"\n** About (Information) **\nKelvane for AutoCAD 2010 version 1.0\n[OK]\n", console.shown);
+}
