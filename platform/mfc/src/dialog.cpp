@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <set>
 #include <string>
@@ -11,11 +12,121 @@
 
 namespace {
 
+// A control of a dialog template, read from the platform's extended template.
+struct ItemTemplate {
+    int id;
+    std::wstring windowClass;
+    std::wstring text;
+    DWORD style;
+    short x, y, cx, cy;
+};
+
+struct DialogTemplate {
+    DWORD style = 0;
+    std::wstring caption;
+    short cx = 0, cy = 0;
+    WORD pointSize = 0;
+    std::wstring typeFace;
+    std::vector<ItemTemplate> items;
+};
+
+// Reads a DLGTEMPLATEEX with its DLGITEMTEMPLATEEX items. Every read is
+// bounded by the resource's size; a template that ends early or is of the
+// old kind is refused with the offset where it went wrong.
+class TemplateReader {
+  public:
+    TemplateReader(const unsigned char* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool read(DialogTemplate& t, std::wstring& error) {
+        WORD version = 0, signature = 0, count = 0;
+        DWORD helpId = 0, exStyle = 0;
+        short x = 0, y = 0;
+        std::wstring menu, windowClass;
+        if (!(get(version) && get(signature))) return fail(error, L"a template header");
+        if (version != 1 || signature != 0xFFFF)
+            return fail(error, L"an extended dialog template (DIALOGEX)");
+        if (!(get(helpId) && get(exStyle) && get(t.style) && get(count) && get(x) && get(y) && get(t.cx) &&
+              get(t.cy) && nameOrNumber(menu) && nameOrNumber(windowClass) && text(t.caption)))
+            return fail(error, L"the dialog's frame, menu, class and caption");
+        if (t.style & DS_SETFONT) {
+            WORD weight = 0;
+            unsigned char italic = 0, charset = 0;
+            if (!(get(t.pointSize) && get(weight) && get(italic) && get(charset) && text(t.typeFace)))
+                return fail(error, L"the dialog's font");
+        }
+        for (WORD i = 0; i < count; ++i) {
+            m_at = (m_at + 3) & ~size_t{3};
+            ItemTemplate item{};
+            WORD extra = 0;
+            int32_t id = 0;
+            if (!(get(helpId) && get(exStyle) && get(item.style) && get(item.x) && get(item.y) &&
+                  get(item.cx) && get(item.cy) && get(id) && nameOrNumber(item.windowClass) &&
+                  nameOrNumber(item.text) && get(extra)) ||
+                extra > m_size - m_at)
+                return fail(error, L"a control");
+            m_at += extra;
+            item.id = id;
+            t.items.push_back(std::move(item));
+        }
+        return true;
+    }
+
+  private:
+    template <class T> bool get(T& value) {
+        if (sizeof(T) > m_size - m_at) return false;
+        std::memcpy(&value, m_data + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+    // A zero-terminated UTF-16 text.
+    bool text(std::wstring& out) {
+        out.clear();
+        for (WORD unit = 0;;) {
+            if (!get(unit)) return false;
+            if (!unit) return true;
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                WORD low = 0;
+                if (!get(low)) return false;
+                out += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            } else {
+                out += static_cast<wchar_t>(unit);
+            }
+        }
+    }
+    // Nothing, a number (0xFFFF and the number; classes by their atom) or a text.
+    bool nameOrNumber(std::wstring& out) {
+        WORD first = 0;
+        if (!get(first)) return false;
+        if (first == 0) {
+            out.clear();
+            return true;
+        }
+        if (first == 0xFFFF) {
+            WORD number = 0;
+            if (!get(number)) return false;
+            static const wchar_t* const atoms[] = {L"Button",  L"Edit",      L"Static",
+                                                   L"ListBox", L"ScrollBar", L"ComboBox"};
+            out = number >= 0x80 && number <= 0x85 ? atoms[number - 0x80] : std::to_wstring(number);
+            return true;
+        }
+        m_at -= sizeof first;
+        return text(out);
+    }
+    bool fail(std::wstring& error, const wchar_t* expected) {
+        error = kvwin32::Format(L"expected %s at byte %d", expected, static_cast<int>(m_at));
+        return false;
+    }
+
+    const unsigned char* m_data;
+    size_t m_size;
+    size_t m_at = 0;
+};
+
 enum class ControlKind { pushButton, radioButton, trackbar, staticText, etchedLine, other };
 
 // A control of a showing dialog. Its address is its window handle.
 struct Control {
-    const DialogItemTemplate* item;
+    const ItemTemplate* item;
     ControlKind kind;
     bool checked = false;
     int position = 0;
@@ -30,8 +141,8 @@ std::set<const Control*>& LiveControls() {
     return live;
 }
 
-ControlKind KindOf(const DialogItemTemplate& item) {
-    const std::wstring windowClass = item.windowClass ? item.windowClass : L"";
+ControlKind KindOf(const ItemTemplate& item) {
+    const std::wstring& windowClass = item.windowClass;
     if (_wcsicmp(windowClass.c_str(), L"Button") == 0) {
         switch (item.style & BS_TYPEMASK) {
         case BS_PUSHBUTTON:
@@ -64,9 +175,9 @@ int Clamp(int value, int minimum, int maximum) {
 }
 
 // A control's text as the user reads it: '&' marks a mnemonic, "&&" a '&'.
-std::wstring Label(const wchar_t* text) {
+std::wstring Label(const std::wstring& text) {
     std::wstring out;
-    for (const wchar_t* p = text ? text : L""; *p; ++p) {
+    for (const wchar_t* p = text.c_str(); *p; ++p) {
         if (*p == L'&') {
             if (p[1] != L'&') continue;
             ++p;
@@ -97,13 +208,13 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
 // ---- Dialog window ------------------------------------------------------------
 
 struct CDialog::Window {
-    const DialogTemplate* dialogTemplate;
+    DialogTemplate dialogTemplate;
     std::vector<Control> controls;
 
-    explicit Window(const DialogTemplate* t) : dialogTemplate(t) {
-        controls.reserve(static_cast<size_t>(t->itemCount));
-        for (int i = 0; i < t->itemCount; ++i)
-            controls.push_back({&t->items[i], KindOf(t->items[i])});
+    explicit Window(DialogTemplate t) : dialogTemplate(std::move(t)) {
+        controls.reserve(dialogTemplate.items.size());
+        for (const ItemTemplate& item : dialogTemplate.items)
+            controls.push_back({&item, KindOf(item)});
         for (Control& c : controls) {
             c.siblings = &controls;
             LiveControls().insert(&c);
@@ -217,15 +328,21 @@ INT_PTR CDialog::DoModal() {
     const LPCWSTR name = MAKEINTRESOURCEW(m_nIDTemplate);
     const HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
     const HRSRC resource = FindResourceW(module, name, RT_DIALOG);
-    const auto* dialogTemplate =
-        static_cast<const DialogTemplate*>(LockResource(LoadResource(module, resource)));
-    if (!resource || !dialogTemplate || SizeofResource(module, resource) < sizeof(DialogTemplate)) {
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, resource)));
+    if (!resource || !data) {
         kvconsole::Write(kvwin32::Format(
             L"\nDialog %u cannot be shown: the resource modules hold no dialog template %u.\n", m_nIDTemplate,
             m_nIDTemplate));
         return -1;
     }
-    m_window = std::make_unique<Window>(dialogTemplate);
+    DialogTemplate dialogTemplate;
+    std::wstring error;
+    if (!TemplateReader(data, SizeofResource(module, resource)).read(dialogTemplate, error)) {
+        kvconsole::Write(kvwin32::Format(L"\nDialog %u cannot be shown: its template is damaged (%s).\n",
+                                         m_nIDTemplate, error.c_str()));
+        return -1;
+    }
+    m_window = std::make_unique<Window>(std::move(dialogTemplate));
     m_hWnd = reinterpret_cast<HWND>(m_window.get());
     m_nModalResult = -1;
     OnInitDialog();
@@ -275,9 +392,9 @@ namespace {
 const Control* NameOf(const std::vector<Control>& controls, const Control& trackbar) {
     const Control* best = nullptr;
     for (const Control& c : controls) {
-        if (c.kind != ControlKind::staticText || !c.item->text || !*c.item->text) continue;
-        const DialogItemTemplate& s = *c.item;
-        const DialogItemTemplate& t = *trackbar.item;
+        if (c.kind != ControlKind::staticText || c.item->text.empty()) continue;
+        const ItemTemplate& s = *c.item;
+        const ItemTemplate& t = *trackbar.item;
         if (s.y + s.cy > t.y || s.x >= t.x + t.cx || s.x + s.cx <= t.x) continue;
         if (!best || s.y > best->item->y) best = &c;
     }
@@ -385,7 +502,7 @@ void CDialog::RunForm() {
     if (defaultButton) prompt += L" <" + Label(defaultButton->item->text) + L">";
     prompt += L": ";
 
-    kvconsole::Write(RenderForm(*m_window->dialogTemplate, controls));
+    kvconsole::Write(RenderForm(m_window->dialogTemplate, controls));
     while (m_nModalResult == -1) {
         std::wstring answer;
         // Escape, the end of the input and the close box all cancel.
@@ -401,7 +518,7 @@ void CDialog::RunForm() {
             continue;
         }
         if (answer == L"?") {
-            kvconsole::Write(RenderForm(*m_window->dialogTemplate, controls));
+            kvconsole::Write(RenderForm(m_window->dialogTemplate, controls));
             continue;
         }
         const size_t equals = answer.find(L'=');

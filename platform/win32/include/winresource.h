@@ -1,8 +1,8 @@
 #pragma once
-// Module resources and dialog templates. A module holds its resources as
-// data that it registers while its static objects are built; the lookup
-// finds them through the module's handle, as the platform finds them in the
-// module's image. The styles and class names are the platform's values.
+// Module resources found by type and name, and the window styles and button
+// messages of dialog templates, with the platform's values. A module's
+// resources are those windows.h describes: compiled from its resource script
+// into the module file (see cmake/kvrc.py).
 #include <cstdint>
 
 #include "windows.h"
@@ -44,31 +44,10 @@ typedef void* HGLOBAL;
 #define BST_UNCHECKED 0x0
 #define BST_CHECKED 0x1
 
-// One control of a dialog template: its id, window class ("Button",
-// "Static", "msctls_trackbar32", ...), text, style and position in dialog units.
-struct DialogItemTemplate {
-    int id;
-    const wchar_t* windowClass;
-    const wchar_t* text;
-    DWORD style;
-    short x, y, cx, cy;
-};
-
-// A dialog template: frame style, caption, size in dialog units, font and
-// the controls in tab order.
-struct DialogTemplate {
-    DWORD style;
-    const wchar_t* caption;
-    short cx, cy;
-    WORD pointSize;
-    const wchar_t* typeFace;
-    const DialogItemTemplate* items;
-    int itemCount;
-};
-
 // Null for a resource the module does not hold (GetLastError then says
 // ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND). A null
-// module names the program's own image.
+// module names the program's own file. The data stays valid until the
+// process ends.
 WIN32_API HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 WIN32_API HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 WIN32_API LPVOID LockResource(HGLOBAL data);
@@ -77,30 +56,3 @@ WIN32_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-
-namespace kvwin32 {
-
-// One resource of a module: type and name are numbers (MAKEINTRESOURCEW)
-// or texts; the data stays where the module keeps it.
-struct ModuleResource {
-    LPCWSTR type;
-    LPCWSTR name;
-    const void* data;
-    DWORD size;
-};
-
-// Registers the resources of the module that holds `resources` (found from
-// that address) for as long as the object lives: a module keeps one as a
-// static object, so its resources come and go with its image.
-class WIN32_API ResourceRegistration {
-  public:
-    ResourceRegistration(const ModuleResource* resources, int count);
-    ~ResourceRegistration();
-    ResourceRegistration(const ResourceRegistration&) = delete;
-    ResourceRegistration& operator=(const ResourceRegistration&) = delete;
-
-  private:
-    const ModuleResource* m_resources;
-};
-
-} // namespace kvwin32
