@@ -85,3 +85,17 @@ TEST_F(HelpCommandTest, OpenerGetsTheWholePathAsOneArgument) {
     EXPECT_EQ(L"", console.shown);
     EXPECT_EQ("1\n" + (m_moduleFolder / "Kelvane.chm").string() + "\n", WaitFor(folder() / "opened.txt"));
 }
+
+TEST_F(HelpCommandTest, ShellReportsWhyItCouldNotOpen) {
+    const std::wstring chm = kvwin32::FromUtf8((m_moduleFolder / "Kelvane.chm").string());
+    const auto code = [](HINSTANCE result) { return reinterpret_cast<intptr_t>(result); };
+    UseOpeners("opener");
+    EXPECT_EQ(SE_ERR_FNF, code(ShellExecuteW(nullptr, L"open", chm.c_str(), L"", nullptr, SW_SHOW)));
+    std::filesystem::copy_file(BuiltModule.parent_path() / "Kelvane.chm", m_moduleFolder / "Kelvane.chm");
+    EXPECT_EQ(SE_ERR_NOASSOC, code(ShellExecuteW(nullptr, L"print", chm.c_str(), L"", nullptr, SW_SHOW)));
+    UseOpeners("no opener");
+    EXPECT_EQ(SE_ERR_NOASSOC, code(ShellExecuteW(nullptr, L"open", chm.c_str(), L"", nullptr, SW_SHOW)));
+    UseOpeners("opener");
+    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", chm.c_str(), L"", nullptr, SW_SHOW)), 32);
+    WaitFor(folder() / "opened.txt");
+}
