@@ -14,8 +14,9 @@ const double MinimumFacetres = 0.01;
 const double FacetresSpan = 9.99;
 const double PositionSpan = 100.0;
 
-// The value of a real system variable: 1 and the value on success, 0 with
-// the value untouched otherwise.
+// The value of a real system variable, read as the drawing utilities'
+// GetSysVar reads it: 1 and the value on success, 0 with the value untouched
+// otherwise (also when the host reports a variable of another kind).
 int ReadRealSysVar(const CString& name, double& value) {
     resbuf* buffer = acutNewRb(RTREAL);
     if (!buffer) return 0;
@@ -93,10 +94,12 @@ void CKelvaneOptionsDlg::OnOK() {
 
 void OptionsCommand() {
     BuildTitle();
-    acDocManagerPtr()->pushResourceHandle(ExtensionModule.resourceHandle);
+    // A host that has shut its document manager down has no resource chain to change.
+    AcApDocManager* documents = acDocManagerPtr();
+    if (documents) documents->pushResourceHandle(ExtensionModule.resourceHandle);
     {
         CKelvaneOptionsDlg dialog(CWnd::FromHandle(adsw_acadMainWnd()));
         dialog.DoModal();
     }
-    acDocManagerPtr()->popResourceHandle();
+    if (documents) documents->popResourceHandle();
 }
