@@ -4,6 +4,7 @@
 
 #include "TVKGUI.h"
 #include "acedads.h"
+#include "kvmodule.h"
 #include "optionshost.h"
 #include "options_dialog.h"
 #include "shell.h"
@@ -197,4 +198,32 @@ TEST_F(OptionsDialog, TemplateTheResourceModuleLacksIsAnError) {
     EXPECT_NE(nullptr, FindResourceW(nullptr, MAKEINTRESOURCEW(201), RT_DIALOG));
     EXPECT_EQ(nullptr, FindResourceW(nullptr, MAKEINTRESOURCEW(202), RT_DIALOG));
     EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
+}
+
+TEST_F(OptionsDialog, DamagedTemplatesAreRefusedNotRead) {
+    const HMODULE damaged = LoadLibraryW(kvwin32::FromUtf8(KV_DAMAGED_MODULE).c_str());
+    ASSERT_NE(nullptr, damaged) << kvwin32::ToUtf8(kvwin32::LastLoaderError());
+    acDocManagerPtr()->pushResourceHandle(damaged);
+    int refused = 0, shown = 0;
+    std::vector<UINT> ids = {900, 901};
+    for (UINT length = 0; length < 2000; length += 3)
+        ids.push_back(1000 + length);
+    for (const UINT id : ids) {
+        if (!FindResourceW(damaged, MAKEINTRESOURCEW(id), RT_DIALOG)) continue;
+        console.shown.clear();
+        CDialog dialog(id);
+        const INT_PTR result = dialog.DoModal();
+        // A cut that falls after the last control still holds a whole template.
+        if (result == -1) {
+            EXPECT_TRUE(Shows(L"its template is damaged (expected ")) << id << kvwin32::ToUtf8(console.shown);
+            ++refused;
+        } else {
+            EXPECT_EQ(IDCANCEL, result);
+            ++shown;
+        }
+    }
+    acDocManagerPtr()->popResourceHandle();
+    EXPECT_GT(refused, 500);
+    EXPECT_LE(shown, 1);
+    FreeLibrary(damaged);
 }

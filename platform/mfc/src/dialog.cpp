@@ -73,7 +73,8 @@ class TemplateReader {
 
   private:
     template <class T> bool get(T& value) {
-        if (sizeof(T) > m_size - m_at) return false;
+        // The alignment before a control may step past the end.
+        if (m_at > m_size || sizeof(T) > m_size - m_at) return false;
         std::memcpy(&value, m_data + m_at, sizeof(T));
         m_at += sizeof(T);
         return true;
