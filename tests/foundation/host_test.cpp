@@ -220,3 +220,18 @@ TEST_F(HostTest, DocumentManagerTellsReactorsAndRestoresResourceHandles) {
     kvhost::StartSession();
     EXPECT_NE(nullptr, acDocManagerPtr());
 }
+
+TEST_F(HostTest, SessionHooksFollowTheSession) {
+    std::vector<std::wstring> events;
+    const int hooks = kvhost::RegisterSessionHooks(
+        [&] { events.push_back(L"started " + std::to_wstring(acDocManagerPtr()->documentCount())); },
+        [&] { events.push_back(L"ending " + std::to_wstring(acDocManagerPtr()->documentCount())); });
+    kvhost::StartSession();
+    EXPECT_EQ((std::vector<std::wstring>{L"ending 1", L"started 1"}), events);
+    kvhost::EndSession();
+    kvhost::EndSession(); // a second end has nothing to end
+    EXPECT_EQ(3u, events.size());
+    kvhost::UnregisterSessionHooks(hooks);
+    kvhost::StartSession();
+    EXPECT_EQ(3u, events.size());
+}

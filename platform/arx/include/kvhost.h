@@ -22,6 +22,12 @@ ACAD_API void EndSession();
 // as the host does when it quits; the next StartSession brings it back.
 ACAD_API void CloseDocumentManager();
 ACAD_API std::wstring TempFolder();
+// Lets other parts of the runtime (the drawing database) follow the session:
+// started runs at the end of StartSession, ending in EndSession after the
+// modules are unloaded and before the documents close. Either may be empty.
+// Returns an id for UnregisterSessionHooks.
+ACAD_API int RegisterSessionHooks(std::function<void()> started, std::function<void()> ending);
+ACAD_API void UnregisterSessionHooks(int id);
 
 // The source of a host command's input: the rest of an acedCommand list,
 // then the command line. Returns RTNORM with the value, RTNONE for an empty

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,17 @@ bool CreateTempFolder() {
 
 bool sessionRunning = false;
 
+struct SessionHooks {
+    int id;
+    std::function<void()> started;
+    std::function<void()> ending;
+};
+
+std::vector<SessionHooks>& Hooks() {
+    static std::vector<SessionHooks> hooks;
+    return hooks;
+}
+
 } // namespace
 
 AcApDocManager* acDocManagerPtr() {
@@ -141,10 +153,15 @@ void StartSession() {
         acutPrintf(L"\nUnable to create the host's temporary folder: %s\n",
                    kvwin32::FromUtf8(std::strerror(errno)).c_str());
     sessionRunning = true;
+    for (const SessionHooks& hook : Hooks())
+        if (hook.started) hook.started();
 }
 
 void EndSession() {
     detail::UnloadAllModules();
+    if (sessionRunning)
+        for (const SessionHooks& hook : Hooks())
+            if (hook.ending) hook.ending();
     if (Manager()) Manager()->closeAll();
     detail::ResetCommandStack();
     RemoveTempFolder();
@@ -153,6 +170,19 @@ void EndSession() {
 
 void CloseDocumentManager() {
     Manager().reset();
+}
+
+int RegisterSessionHooks(std::function<void()> started, std::function<void()> ending) {
+    static int lastId = 0;
+    Hooks().push_back(SessionHooks{++lastId, std::move(started), std::move(ending)});
+    return lastId;
+}
+
+void UnregisterSessionHooks(int id) {
+    auto& hooks = Hooks();
+    hooks.erase(
+        std::remove_if(hooks.begin(), hooks.end(), [id](const SessionHooks& h) { return h.id == id; }),
+        hooks.end());
 }
 
 std::wstring TempFolder() {
