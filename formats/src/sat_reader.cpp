@@ -9,6 +9,7 @@
 
 #include "page_array.h"
 #include "parallel_ranges.h"
+#include "stage_clock.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -1117,13 +1118,16 @@ class Builder {
 };
 
 SatReadResult readText(const Text& text, const SatReadOptions& options) {
+    detail::StageClock clock;
     SatReadResult result;
     const char* records = readHeader(text, result.header, result.error);
     if (!records) return result;
     const unsigned threads = detail::resolveThreadCount(options.threads);
     Records parsed;
     Problem problem;
-    if (!tokenizeRecords(text, records, result.header.version, threads, parsed, problem)) {
+    const bool tokenized = tokenizeRecords(text, records, result.header.version, threads, parsed, problem);
+    clock.lap("read: tokenize");
+    if (!tokenized) {
         result.error =
             SatError{problem.kind, text.name, text.lineOf(problem.offset), std::move(problem.message)};
         return result;
@@ -1138,6 +1142,7 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
     }
     Builder builder(text, parsed, result.header, threads);
     if (!builder.build(result.bodies, result.error)) result.bodies.clear();
+    clock.lap("read: build bodies");
     return result;
 }
 
@@ -1217,8 +1222,10 @@ class FileBytes {
 
 SatReadResult readSatFile(const std::string& path, const SatReadOptions& options) {
     try {
+        detail::StageClock clock;
         FileBytes bytes;
         const std::string fault = bytes.open(path);
+        clock.lap("read: open and map");
         if (!fault.empty()) {
             SatReadResult result;
             result.error = SatError{SatErrorKind::FileAccess, path, 0, fault};
