@@ -60,6 +60,10 @@ inline double length(Vec a) {
 // ---------------------------------------------------------------------------
 // Layout of one body
 
+// Three shortest round-trip doubles (24 characters at most) and their spaces,
+// plus a length byte.
+constexpr size_t kPointStride = 80;
+
 struct BodyPlan {
     const Polyhedron* body = nullptr;
     uint64_t base = 0;       // body record; lump and shell follow
@@ -78,7 +82,16 @@ struct BodyPlan {
     detail::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
     detail::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
     detail::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
+    // Used-vertex number -> its coordinates as written ("x y z "), kPointStride
+    // bytes each, the length in the last byte. A vertex's point is written in
+    // its point record, in the curve of every edge starting there and in the
+    // surface of every face starting there: formatted once, copied after.
+    detail::PageArray<char> pointText;
 
+    std::string_view pointOf(uint32_t vertex) const {
+        const char* text = pointText.data() + kPointStride * size_t(vertexSlot[vertex]);
+        return std::string_view(text, static_cast<unsigned char>(text[kPointStride - 1]));
+    }
     uint64_t faceRecord(uint32_t face) const { return faceBase + 2ull * face + body->faceLoopStart[face]; }
     uint64_t loopRecord(uint32_t loop) const { return faceBase + 2ull * loopFace[loop] + 2 + loop; }
     uint64_t coedgeRecord(uint32_t corner) const { return coedgeBase + corner; }
@@ -242,6 +255,20 @@ void planBody(BodyPlan& plan) {
     plan.end = plan.vertexBase + 2ull * plan.usedVertex.size();
 }
 
+// Formats the points of used vertices [begin, end) into plan.pointText.
+void formatPoints(BodyPlan& plan, size_t begin, size_t end) {
+    for (size_t slot = begin; slot < end; ++slot) {
+        char* const text = plan.pointText.data() + kPointStride * slot;
+        char* p = text;
+        const double* xyz = plan.body->points.data() + 3ull * plan.usedVertex[slot];
+        for (int k = 0; k < 3; ++k) {
+            p = std::to_chars(p, text + kPointStride - 1, xyz[k]).ptr;
+            *p++ = ' ';
+        }
+        text[kPointStride - 1] = static_cast<char>(p - text);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Formatting
 
@@ -354,7 +381,7 @@ class Formatter {
         }
         u = u * (1 / ul);
         start(out, "plane-surface");
-        out.vec(origin);
+        out.text(plan.pointOf(body.loopVertices[begin]));
         out.vec(normal);
         out.vec(u);
         out.text("forward_v I I I I #\n");
@@ -406,7 +433,7 @@ class Formatter {
         out.pointer(record + 1);
         out.text(v7_ ? "forward @7 unknown #\n" : "forward #\n");
         start(out, "straight-curve");
-        out.vec(a);
+        out.text(plan.pointOf(low));
         out.vec(len > 0 ? d * (1 / len) : Vec{1, 0, 0});
         out.text("I I #\n");
     }
@@ -418,7 +445,7 @@ class Formatter {
         out.pointer(record + 1);
         out.text("#\n");
         start(out, "point");
-        out.vec(plan.point(plan.usedVertex[slot]));
+        out.text(plan.pointOf(plan.usedVertex[slot]));
         out.text("#\n");
     }
 
@@ -518,8 +545,13 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         plans[b].base = records;
         planBody(plans[b]);
         records = plans[b].end;
+        BodyPlan& plan = plans[b];
+        plan.pointText.resize(kPointStride * plan.usedVertex.size());
+        const size_t used = plan.usedVertex.size();
+        detail::forEachRange(used, detail::rangesFor(used, threads, 4096),
+                             [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); });
     }
-    clock.lap("write: plan (edges, vertices)");
+    clock.lap("write: plan (edges, vertices, point texts)");
 
     constexpr uint32_t kPieceItems = 8192;
     std::vector<Piece> pieces;
@@ -579,12 +611,15 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     const size_t workerCount = std::min<size_t>(threads, pieces.size());
     for (size_t t = 0; t < workerCount; ++t)
         workers.emplace_back(work);
+    double sinkSeconds = 0; // of the calling thread, handing the text on
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return ready[i] != 0; });
         }
+        const auto sinkStart = std::chrono::steady_clock::now();
         failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
+        sinkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
         {
             std::lock_guard<std::mutex> lock(mutex);
             handed = i + 1;
@@ -596,6 +631,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         worker.join();
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     clock.lap("write: format and hand on");
+    if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);
     if (!failure.empty()) {
         kind = SatErrorKind::FileAccess;
         return failure;
