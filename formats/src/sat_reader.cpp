@@ -443,6 +443,16 @@ class Tokenizer {
 
     // Moves past the record's '#', stepping over "@n text" strings whole.
     bool skipRecord(const char* start, std::string_view name) {
+        // Most records hold no string: then the end is the first '#', when it
+        // stands alone, found at memchr's speed instead of token by token.
+        const size_t left = static_cast<size_t>(end_ - p_);
+        if (const char* hash = static_cast<const char*>(std::memchr(p_, '#', left))) {
+            const bool alone = (hash == p_ || isSpace(hash[-1])) && (hash + 1 == end_ || isSpace(hash[1]));
+            if (alone && !std::memchr(p_, '@', static_cast<size_t>(hash - p_))) {
+                p_ = hash + 1;
+                return true;
+            }
+        }
         for (;;) {
             const std::string_view t = token();
             if (t.empty())
