@@ -51,7 +51,8 @@ double bestSeconds(int runs, const std::function<void()>& run) {
     }
     kvf::detail::stageReport = nullptr;
     for (const std::string& stage : stageOrder)
-        std::printf("    %-30s %8s %6.3f .. %.3f\n", stage.c_str(), "", stages[stage].low, stages[stage].high);
+        std::printf("    %-30s %8s %6.3f .. %.3f\n", stage.c_str(), "", stages[stage].low,
+                    stages[stage].high);
     std::printf("    %-30s %8s %6.3f .. %.3f\n", "total", "", total.low, total.high);
     return total.low;
 }

@@ -73,10 +73,11 @@ struct BodyPlan {
     uint64_t vertexBase = 0; // first vertex record
     uint64_t end = 0;        // one past the last record of the body
 
-    detail::PageArray<uint32_t> loopFace;   // face of each loop
-    detail::PageArray<uint32_t> cornerEdge; // edge of each loop corner (the coedge from this corner to the next)
-    detail::PageArray<uint32_t> partner;    // next corner on the same edge, kNone when the edge has one coedge
-    detail::PageArray<uint32_t> edgeLow;    // edges run from the lower to the higher vertex index
+    detail::PageArray<uint32_t> loopFace; // face of each loop
+    detail::PageArray<uint32_t>
+        cornerEdge;                      // edge of each loop corner (the coedge from this corner to the next)
+    detail::PageArray<uint32_t> partner; // next corner on the same edge, kNone when the edge has one coedge
+    detail::PageArray<uint32_t> edgeLow; // edges run from the lower to the higher vertex index
     detail::PageArray<uint32_t> edgeHigh;
     detail::PageArray<uint32_t> edgeCorner; // first corner of each edge
     detail::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
