@@ -614,9 +614,8 @@ class Records {
   public:
     size_t size() const { return first_.back(); }
     const Rec& operator[](size_t index) const {
-        size_t chunk = 0;
-        while (index >= first_[chunk + 1])
-            ++chunk;
+        const size_t chunk = static_cast<size_t>(std::upper_bound(first_.begin() + 1, first_.end(), index) -
+                                                 first_.begin() - 1);
         return chunks_[chunk][index - first_[chunk]];
     }
     void add(detail::PageArray<Rec>&& chunk) {
@@ -635,7 +634,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
                      Problem& problem) {
     const char* end = text.end;
     const size_t size = static_cast<size_t>(end - start);
-    const unsigned parts = detail::rangesFor(size, threads, size_t(1) << 20);
+    const unsigned parts = detail::rangesFor(size, 4 * threads, size_t(1) << 20);
     std::vector<const char*> cuts(parts + 1);
     cuts[0] = start;
     cuts[parts] = end;
@@ -647,7 +646,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
     }
 
     std::vector<Chunk> chunks(parts);
-    detail::forEachRange(parts, parts, [&](size_t begin, size_t stop, unsigned) {
+    detail::forEachPiece(parts, parts, threads, [&](size_t begin, size_t stop, unsigned) {
         for (size_t i = begin; i < stop; ++i)
             Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
     });
@@ -992,9 +991,9 @@ class Builder {
             return fail(SatErrorKind::NotABody, bodyIndex,
                         "body record holds no faces (a wire or empty body)");
 
-        const unsigned parts = detail::rangesFor(faces.size(), threads_, 4096);
+        const unsigned parts = detail::rangesFor(faces.size(), 4 * threads_, 4096);
         std::vector<FacePart> partsOut(parts);
-        detail::forEachRange(faces.size(), parts, [&](size_t begin, size_t end, unsigned part) {
+        detail::forEachPiece(faces.size(), parts, threads_, [&](size_t begin, size_t end, unsigned part) {
             walkFaces(faces, begin, end, partsOut[part]);
         });
         bool open = false;
