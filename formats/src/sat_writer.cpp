@@ -32,8 +32,6 @@
 
 namespace kvf {
 
-detail::StageReport detail::stageReport = nullptr;
-
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;

@@ -7,7 +7,7 @@
 namespace kvf::detail {
 
 using StageReport = void (*)(const char* stage, double seconds);
-extern StageReport stageReport;
+inline StageReport stageReport = nullptr;
 
 class StageClock {
   public:
