@@ -333,6 +333,24 @@ class Tokenizer {
     }
 
     bool pointer(std::string_view name, const char* what, int32_t& value) {
+        // Nearly every token read is a pointer: "$" and up to nine digits, or
+        // "$-1", read here directly; anything else takes the general path.
+        skipSpace();
+        const char* p = p_;
+        if (p < end_ && *p == '$') {
+            ++p;
+            const bool negative = p < end_ && *p == '-';
+            if (negative) ++p;
+            const char* digits = p;
+            int32_t index = 0;
+            while (p < end_ && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10)
+                index = index * 10 + (*p++ - '0');
+            if (p > digits && (p == end_ || isSpace(*p)) && (!negative || index <= 1)) {
+                value = negative ? -index : index;
+                p_ = p;
+                return true;
+            }
+        }
         const std::string_view t = token();
         int32_t index = 0;
         if (t.size() < 2 || t[0] != '$' || !parseInt(t.substr(1), index) || index < -1)
