@@ -127,8 +127,10 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     for (uint32_t f = 0; f < faces; ++f)
         ++groupSize[group[f] = findRoot(parent, f)];
     // Boundary half-edges of each group, chained through their start vertex.
-    std::vector<uint32_t> edgeOrder(edges.size());
-    std::iota(edgeOrder.begin(), edgeOrder.end(), 0u);
+    // Only the half-edges of merged groups take part.
+    std::vector<uint32_t> edgeOrder;
+    for (uint32_t e = 0; e < edges.size(); ++e)
+        if (groupSize[group[edges[e].face]] > 1) edgeOrder.push_back(e);
     std::sort(edgeOrder.begin(), edgeOrder.end(), [&](uint32_t a, uint32_t b) {
         return std::tie(group[edges[a].face], edges[a].from) < std::tie(group[edges[b].face], edges[b].from);
     });
