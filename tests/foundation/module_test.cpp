@@ -137,6 +137,8 @@ TEST_F(ModuleTest, ModuleCarriesItsStringAndVersionResources) {
         SetLastError(ERROR_SUCCESS);
         EXPECT_EQ(0u, GetModuleFileNameW(wrong, path, MAX_PATH));
         EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+        EXPECT_EQ(nullptr, GetProcAddress(wrong, "DllMain"));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
     }
 
     const DWORD size = GetFileVersionInfoSizeW(module.c_str(), nullptr);

@@ -127,6 +127,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (!IsLoadedModule(module)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     void* symbol = dlsym(module, procName);
     if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
     return symbol;
