@@ -1,0 +1,58 @@
+#pragma once
+// The DXF filer that objects read their fields from and write them to. A
+// reading filer walks the group-code/value pairs of one record; a writing
+// filer appends pairs to the output in the file's version.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbmain.h"
+
+struct AcDbDxfTag {
+    int code = 0;
+    std::string_view value; // the value line as read, without line break
+    size_t line = 0;        // 1-based line of the group code in the file
+    size_t offset = 0;      // byte offset of the group-code line in the file
+};
+
+class ACAD_API AcDbDxfFiler {
+  public:
+    enum Version { kR12 = 1009, kR2000 = 1015, kR2004 = 1018, kR2007 = 1021, kR2010 = 1024 };
+
+    // Reading: the tags of one record, the leading "0 TYPE" excluded.
+    AcDbDxfFiler(const AcDbDxfTag* tags, size_t count, Version version)
+        : m_tags(tags), m_count(count), m_version(version) {}
+    // Writing: pairs go to out.
+    AcDbDxfFiler(std::string& out, Version version) : m_out(&out), m_version(version) {}
+
+    Version version() const { return m_version; }
+    bool isReading() const { return m_out == nullptr; }
+
+    size_t size() const { return m_count; }
+    const AcDbDxfTag& at(size_t i) const { return m_tags[i]; }
+    const AcDbDxfTag* begin() const { return m_tags; }
+    const AcDbDxfTag* end() const { return m_tags + m_count; }
+
+    static double toDouble(std::string_view value);
+    static long toInt(std::string_view value);
+    // Text of the file's code page (ANSI_1252 before R2007, UTF-8 after),
+    // with \U+XXXX escapes resolved.
+    std::wstring toText(std::string_view value) const;
+
+    void writeString(int code, std::string_view value);
+    void writeText(int code, const std::wstring& value);
+    void writeInt(int code, long value);
+    void writeDouble(int code, double value);
+    void writeHandle(int code, AcDbHandle handle);
+    // Writes code, code + 10 and code + 20.
+    void writePoint(int code, const AcGePoint3d& point);
+    // Subclass markers (group 100) exist from R13 on.
+    void writeSubclass(const char* name);
+
+  private:
+    const AcDbDxfTag* m_tags = nullptr;
+    size_t m_count = 0;
+    std::string* m_out = nullptr;
+    Version m_version;
+};

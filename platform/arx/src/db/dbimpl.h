@@ -1,0 +1,73 @@
+#pragma once
+// Internals of the drawing database shared by the database, the DXF code
+// and the editor services.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dbents.h"
+#include "dbmain.h"
+#include "dbsymtb.h"
+
+// Where an object came from in the DXF file it was read from: the bytes of
+// its record, written back verbatim while the object stays unmodified.
+struct AcDbSourceRange {
+    size_t begin = 0, end = 0;
+    bool empty() const { return begin == end; }
+};
+
+// The handle-keeping cell behind an object id. The object itself lives here
+// once it belongs to a database (or to a vertex list outside one).
+class AcDbStub {
+  public:
+    AcDbDatabase* database = nullptr;
+    AcDbHandle handle;
+    std::unique_ptr<AcDbObject> object;
+    AcDbSourceRange source;
+    // Extra raw bytes that belong with the object (a polyline's SEQEND).
+    AcDbSourceRange trailer;
+    AcDbHandle trailerHandle;
+    bool erased = false;
+};
+
+struct AcDbEntity::Props {
+    std::wstring layer = L"0";
+    std::wstring linetype = L"BYLAYER";
+    AcCmColor color;
+    bool highlighted = false;
+};
+
+struct AcDbDatabase::Impl {
+    AcDbDatabase* self = nullptr;
+    std::vector<std::unique_ptr<AcDbStub>> stubs;
+    std::unordered_map<uint64_t, AcDbStub*> byHandle;
+    uint64_t handseed = 1;
+    // The handle the next new object takes, when the DXF reader knows it.
+    AcDbHandle pendingHandle;
+    AcDbObjectId blockTable, layerTable, linetypeTable, modelSpace, paperSpace, layerZero;
+    std::wstring lastDxfError;
+
+    // What the DXF reader keeps to write the file back.
+    struct DxfSource;
+    std::unique_ptr<DxfSource> dxf;
+
+    AcDbStub* newStub(AcDbHandle handle = AcDbHandle());
+    AcDbObjectId addObject(std::unique_ptr<AcDbObject> object, AcDbObjectId owner,
+                           AcDbHandle handle = AcDbHandle());
+    void adoptStub(std::unique_ptr<AcDbStub> stub);
+    void buildDefault();
+    void clear();
+};
+
+// Open-state bookkeeping used by the open functions.
+struct AcDbOpenAccess {
+    static Acad::ErrorStatus open(AcDbObject* object, AcDb::OpenMode mode);
+    static void setId(AcDbObject* object, AcDbObjectId id) { object->m_id = id; }
+    static void setOwner(AcDbObject* object, AcDbObjectId id) { object->m_ownerId = id; }
+    static void clearModified(AcDbObject* object) { object->m_modified = false; }
+};
+
+// Case-insensitive name comparison of symbol tables.
+bool acdbNamesEqual(const std::wstring& a, const std::wstring& b);

@@ -1,0 +1,29 @@
+#pragma once
+// What the DXF reader keeps of a file so that the writer can put back every
+// part of it the drawing does not model, byte for byte.
+#include <string>
+#include <vector>
+
+#include "../db/dbimpl.h"
+#include "dbfiler.h"
+
+struct AcDbDatabase::Impl::DxfSource {
+    std::string bytes; // the whole file as read
+    AcDbDxfFiler::Version version = AcDbDxfFiler::kR12;
+
+    // The file in order: raw stretches between the parts the writer makes.
+    enum class Part { Raw, Header, LayerRecords, Entities };
+    struct Segment {
+        Part part;
+        AcDbSourceRange range; // Raw and Header: the bytes
+    };
+    std::vector<Segment> segments;
+    bool hasLayerTable = false;
+    bool hasEntities = false;
+    AcDbHandle layerTableHandle;
+    AcDbHandle plotStyleHandle; // of layer "0", for new layers
+};
+
+// The DXF release names of $ACADVER and the file versions they stand for.
+bool acdbDxfVersionFromName(std::string_view name, AcDbDxfFiler::Version& version);
+const char* acdbDxfVersionName(AcDbDxfFiler::Version version);

@@ -1,0 +1,273 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+#include "testhost.h"
+#include "utf8.h"
+
+namespace {
+
+const std::string kSamples = KV_SAMPLES_DIR "/dxf";
+const std::string kScripts = KV_DRAWING_SCRIPTS;
+
+// Runs a python script of this folder with ezdxf; returns its exit status
+// and leaves what it printed in output.
+int RunPython(const std::string& script, const std::string& args, std::string& output) {
+    const std::string command = std::string(KV_PYTHON) + " " + kScripts + "/" + script + " " + args + " 2>&1";
+    output.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        char pattern[] = "/tmp/kvdrawing-XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+  private:
+    std::string m_path;
+};
+
+std::wstring W(const std::string& text) {
+    return kvwin32::FromUtf8(text);
+}
+
+// Opens every modelled entity and its vertices for write, so that saving
+// writes them from the drawing's objects rather than as read.
+int TouchAll(AcDbDatabase* db) {
+    AcDbBlockTableRecord* space = nullptr;
+    EXPECT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    int touched = 0;
+    for (const AcDbObjectId& id : space->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        if (acdbOpenAcDbEntity(entity, id, AcDb::kForWrite) != Acad::eOk) continue;
+        AcDbObjectIdArray subs;
+        entity->subObjectIds(subs);
+        for (int i = 0; i < subs.length(); ++i) {
+            AcDbObject* sub = nullptr;
+            if (acdbOpenAcDbObject(sub, subs[i], AcDb::kForWrite) == Acad::eOk) sub->close();
+        }
+        entity->close();
+        ++touched;
+    }
+    space->close();
+    return touched;
+}
+
+int CountEntities(AcDbDatabase* db) {
+    AcDbBlockTableRecord* space = nullptr;
+    if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return -1;
+    int count = 0;
+    for (const AcDbObjectId& id : space->entityIds())
+        count += id.isErased() ? 0 : 1;
+    space->close();
+    return count;
+}
+
+std::vector<std::string> SampleNames() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(kSamples.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".dxf") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SampleRoundTrip : public DrawingTest, public ::testing::WithParamInterface<std::string> {};
+
+// Every sample opens; saved as read and saved with every modelled entity
+// rewritten, ezdxf finds the same entities and handles and no audit error.
+TEST_P(SampleRoundTrip, SavesWhatItReadForEzdxf) {
+    TempDir temp;
+    const std::string source = kSamples + "/" + GetParam();
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(source), error)) << kvwin32::ToUtf8(error);
+    std::string output;
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("as_read.dxf")), error)) << kvwin32::ToUtf8(error);
+    EXPECT_EQ(RunPython("dxf_compare.py", source + " " + temp.file("as_read.dxf"), output), 0) << output;
+    TouchAll(db());
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("rewritten.dxf")), error)) << kvwin32::ToUtf8(error);
+    EXPECT_EQ(RunPython("dxf_compare.py", source + " " + temp.file("rewritten.dxf"), output), 0) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleRoundTrip, ::testing::ValuesIn(SampleNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+using DxfTest = DrawingTest;
+
+TEST_F(DxfTest, EzdxfDrawingComesBackWithEntitiesLayersColoursAndSolid) {
+    TempDir temp;
+    std::string output;
+    ASSERT_EQ(RunPython("make_drawing.py", temp.file("made.dxf"), output), 0) << output;
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("made.dxf")), error)) << kvwin32::ToUtf8(error);
+
+    // What the host read, seen through its own API.
+    std::map<std::wstring, int> classes;
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : space->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+        ++classes[entity->isA()->name()];
+        if (auto* mesh = AcDbPolygonMesh::cast(entity)) {
+            EXPECT_EQ(mesh->mSize(), 3);
+            EXPECT_EQ(mesh->nSize(), 4);
+        }
+        entity->close();
+    }
+    space->close();
+    EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbPolyFaceMesh", 2},
+                                                    {L"AcDbPolygonMesh", 2},
+                                                    {L"AcDbFace", 1},
+                                                    {L"AcDbSolid", 1},
+                                                    {L"AcDbLine", 1},
+                                                    {L"AcDbPoint", 1},
+                                                    {L"AcDb3dSolid", 1},
+                                                    {L"AcDbProxyEntity", 1}}));
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForRead), Acad::eOk);
+    AcDbLayerTableRecord* grey = nullptr;
+    ASSERT_EQ(layers->getAt(L"Grey", grey, AcDb::kForRead), Acad::eOk);
+    EXPECT_EQ(grey->color().colorIndex(), 8);
+    grey->close();
+    layers->close();
+
+    TouchAll(db());
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error));
+    EXPECT_EQ(RunPython("check_drawing.py", temp.file("made.dxf") + " " + temp.file("saved.dxf"), output), 0)
+        << output;
+}
+
+// New objects take handles above every handle of the file, and the saved
+// file says so in $HANDSEED.
+TEST_F(DxfTest, NewEntitiesGetFreshHandlesAboveTheSeed) {
+    TempDir temp;
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(kSamples + "/libredwg_example_2000.dxf"), error));
+    const uint64_t seed = db()->handseed().value();
+    const AcDbObjectId id = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 2, 3)));
+    EXPECT_GE(id.handle().value(), seed);
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("new.dxf")), error));
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "e = doc.entitydb.get(sys.argv[2])\n"
+                                            "assert e is not None and e.dxftype() == 'LINE', e\n"
+                                            "assert int(doc.header['$HANDSEED'], 16) > int(sys.argv[2], 16)\n"
+                                            "errors = doc.audit().errors\n"
+                                            "assert not errors, [x.message for x in errors]\n";
+    std::string output;
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
+                                temp.file("new.dxf") + " " + kvwin32::ToUtf8(handleText(id));
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A drawing never read from a file saves as a DXF that ezdxf reads whole.
+TEST_F(DxfTest, NewDrawingSavesForEzdxf) {
+    TempDir temp;
+    auto* mesh = new AcDbPolyFaceMesh;
+    for (int i = 0; i < 3; ++i) {
+        auto* vertex = new AcDbPolyFaceMeshVertex(AcGePoint3d(i, i * i, 0));
+        ASSERT_EQ(mesh->appendVertex(vertex), Acad::eOk);
+        vertex->close();
+    }
+    auto* face = new AcDbFaceRecord(1, 2, -3, 0);
+    ASSERT_EQ(mesh->appendFaceRecord(face), Acad::eOk);
+    face->close();
+    const AcDbObjectId meshId = append(mesh);
+    auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
+    AcCmColor color;
+    color.setRGB(1, 2, 3);
+    line->setColor(color);
+    const AcDbObjectId lineId = append(line);
+    AcDbLayerTable* layers = nullptr;
+    ASSERT_EQ(db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+    auto* layer = new AcDbLayerTableRecord;
+    layer->setName(L"Added");
+    ASSERT_EQ(layers->add(layer), Acad::eOk);
+    layer->close();
+    layers->close();
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("new.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py"))
+        << "import sys, ezdxf\n"
+           "doc = ezdxf.readfile(sys.argv[1])\n"
+           "mesh, line = doc.entitydb.get(sys.argv[2]), doc.entitydb.get(sys.argv[3])\n"
+           "assert mesh.dxftype() == 'POLYLINE' and mesh.is_poly_face_mesh\n"
+           "faces = [v for v in mesh.vertices if v.is_face_record]\n"
+           "assert len(faces) == 1 and faces[0].dxf.vtx2 == -3, faces\n"
+           "assert line.dxftype() == 'LINE' and line.dxf.true_color == 0x010203\n"
+           "assert 'Added' in doc.layers\n"
+           "errors = doc.audit().errors\n"
+           "assert not errors, [x.message for x in errors]\n";
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
+                                temp.file("new.dxf") + " " + kvwin32::ToUtf8(handleText(meshId)) + " " +
+                                kvwin32::ToUtf8(handleText(lineId));
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A bad file gives one message naming the file and what is wrong, and the
+// drawing the host had stays as it was.
+TEST_F(DxfTest, BadFilesLeaveTheDrawingAsItWas) {
+    TempDir temp;
+    std::wstring error;
+    const std::string good = kSamples + "/ezdxf_torus_r2000.dxf";
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(good), error));
+    const int entities = CountEntities(db());
+    std::string sample;
+    {
+        std::ifstream in(good, std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    struct Case {
+        const char* name;
+        std::string content;
+        const char* expected;
+    };
+    std::string newer = sample;
+    newer.replace(newer.find("AC1015"), 6, "AC1027");
+    const Case cases[] = {
+        {"text.dxf", "Hello, this is not a drawing\n", "not a DXF file"},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x00", "binary DXF"},
+        {"truncated.dxf", sample.substr(0, sample.size() / 2), "truncated"},
+        {"newer.dxf", newer, "newer than R2010"},
+        {"empty.dxf", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp.file(c.name);
+        std::ofstream(path, std::ios::binary) << c.content;
+        EXPECT_FALSE(kvdrawing::OpenDrawing(W(path), error)) << c.name;
+        const std::string message = kvwin32::ToUtf8(error);
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_EQ(CountEntities(db()), entities) << c.name;
+        EXPECT_EQ(kvwin32::ToUtf8(kvdrawing::DrawingPath()), good);
+    }
+    EXPECT_FALSE(kvdrawing::OpenDrawing(W(temp.file("missing.dxf")), error));
+    EXPECT_NE(kvwin32::ToUtf8(error).find("missing.dxf"), std::string::npos);
+}
+
+} // namespace
