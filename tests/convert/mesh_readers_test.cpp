@@ -85,6 +85,25 @@ class InvalidMeshTest : public ConvertTest {
         polyface->close();
         return id;
     }
+    // With its last vertex gone, the first face record would be taken for a
+    // vertex and the second read alone, as if the mesh had one face.
+    AcDbObjectId PolyFaceWithAnErasedVertex() {
+        auto* polyface = new AcDbPolyFaceMesh;
+        for (const AcGePoint3d& p : {A, B, C, D})
+            AppendFaceVertex(polyface, p);
+        AppendFaceRecord(polyface, 1, 2, 3, 0);
+        AppendFaceRecord(polyface, 3, 2, 1, 0);
+        const AcDbObjectId id = append(polyface);
+        acdbOpenObject(polyface, id, AcDb::kForRead);
+        AcDbObjectIdArray ids;
+        polyface->subObjectIds(ids);
+        AcDbObject* vertex = nullptr;
+        EXPECT_EQ(acdbOpenAcDbObject(vertex, ids[3], AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(vertex->erase(), Acad::eOk);
+        vertex->close();
+        polyface->close();
+        return id;
+    }
     AcDbObjectId Grid(int m, int n, int vertexCount) {
         AcGePoint3dArray points;
         for (int k = 0; k < vertexCount; ++k)
@@ -98,6 +117,7 @@ TEST_F(InvalidMeshTest, LeavesTheCallersMeshAsItWas) {
     const std::pair<const char*, AcDbObjectId> cases[] = {
         {"polyface without face records", PolyFaceWithout(false)},
         {"face record past the vertices", PolyFacePointingPastItsVertices()},
+        {"polyface with an erased vertex", PolyFaceWithAnErasedVertex()},
         {"3 x 4 grid of 11 vertices", Grid(3, 4, 11)},
         {"1 x 4 grid: no cell", Grid(1, 4, 4)},
         {"grid of no size", Grid(0, 0, 4)},
