@@ -79,7 +79,9 @@ TEST_F(DatabaseTest, LayerTableFindsNoErasedRecordAndRefusesDuplicates) {
     EXPECT_EQ(table->getAt(L"Walls", found), Acad::eKeyNotFound);
     EXPECT_EQ(table->getAt(L"Walls", found, true), Acad::eOk);
     table->close();
-    EXPECT_EQ(table->add(new AcDbLayerTableRecord), Acad::eNotOpenForWrite);
+    AcDbLayerTableRecord refused;
+    refused.setName(L"Late");
+    EXPECT_EQ(table->add(&refused), Acad::eNotOpenForWrite);
 }
 
 TEST_F(DatabaseTest, EntityBaseKeepsLayerColourOwnerAndClass) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dbsol3d.h"
 #include "testhost.h"
 #include "utf8.h"
 
@@ -227,6 +228,24 @@ TEST_F(DxfTest, NewDrawingSavesForEzdxf) {
                                 temp.file("new.dxf") + " " + kvwin32::ToUtf8(handleText(meshId)) + " " +
                                 kvwin32::ToUtf8(handleText(lineId));
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// R12 has no ACIS data: a solid in a drawing read from R12 fails the save
+// visibly, and the file on disk stays as it was.
+TEST_F(DxfTest, R12DrawingRefusesToDropASolid) {
+    TempDir temp;
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(kSamples + "/libredwg_example_r12.dxf"), error));
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("r12.dxf")), error));
+    append(new AcDb3dSolid);
+    EXPECT_FALSE(kvdrawing::SaveDrawing(W(temp.file("r12.dxf")), error));
+    EXPECT_NE(kvwin32::ToUtf8(error).find("cannot hold 3DSOLID"), std::string::npos)
+        << kvwin32::ToUtf8(error);
+    std::string output;
+    EXPECT_EQ(
+        RunPython("dxf_compare.py", kSamples + "/libredwg_example_r12.dxf " + temp.file("r12.dxf"), output),
+        0)
+        << output;
 }
 
 // A bad file gives one message naming the file and what is wrong, and the

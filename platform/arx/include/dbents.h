@@ -38,7 +38,6 @@ class ACAD_API AcDbObjectIterator {
     // Steps forwards (or backwards), skipping erased sub-objects by default.
     void step(bool backwards = false, bool skipDeleted = true);
     AcDbObjectId objectId() const;
-    AcDbEntity* entity();
     Acad::ErrorStatus seek(AcDbObjectId id);
 
   private:

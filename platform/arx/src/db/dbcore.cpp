@@ -246,14 +246,6 @@ AcDbObjectId AcDbDatabase::Impl::addObject(std::unique_ptr<AcDbObject> object, A
     return id;
 }
 
-void AcDbDatabase::Impl::clear() {
-    stubs.clear();
-    byHandle.clear();
-    handseed = 1;
-    blockTable = layerTable = linetypeTable = modelSpace = paperSpace = layerZero = AcDbObjectId();
-    dxf.reset();
-}
-
 template <class Table, class Record>
 static AcDbObjectId addRecord(AcDbDatabase::Impl& impl, AcDbObjectId tableId, const wchar_t* name) {
     auto record = std::make_unique<Record>();

@@ -26,8 +26,7 @@ class AcDbStub {
     AcDbHandle handle;
     std::unique_ptr<AcDbObject> object;
     AcDbSourceRange source;
-    // Extra raw bytes that belong with the object (a polyline's SEQEND).
-    AcDbSourceRange trailer;
+    // The handle of a polyline's SEQEND, kept when it is written anew.
     AcDbHandle trailerHandle;
     bool erased = false;
 };
@@ -58,7 +57,6 @@ struct AcDbDatabase::Impl {
                            AcDbHandle handle = AcDbHandle());
     void adoptStub(std::unique_ptr<AcDbStub> stub);
     void buildDefault();
-    void clear();
 };
 
 // Open-state bookkeeping used by the open functions.

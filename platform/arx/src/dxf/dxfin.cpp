@@ -327,7 +327,6 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
     for (size_t r = end; r < sequenceEnd;) {
         const size_t recordEnd = nextZero(r + 1);
         if (isZero(m_tags[r], "SEQEND")) {
-            stub->trailer = {offsetOf(r), offsetOf(recordEnd)};
             stub->trailerHandle = handleOf(r + 1, recordEnd);
         } else if (isZero(m_tags[r], "VERTEX") && complete) {
             const long flags = AcDbDxfFiler::toInt(valueOf(r + 1, recordEnd, 70));

@@ -33,6 +33,8 @@ class Writer {
         m_transcode = src && src->version < AcDbDxfFiler::kR2007 && m_version >= AcDbDxfFiler::kR2007;
     }
     bool write();
+    // Why the drawing cannot be written in its release, when that is the failure.
+    const std::string& refusal() const { return m_refusal; }
 
   private:
     void flush(bool force = false) {
@@ -75,6 +77,7 @@ class Writer {
     Version m_version;
     bool m_transcode = false;
     bool m_failed = false;
+    std::string m_refusal;
 };
 
 void Writer::header(AcDbSourceRange range) {
@@ -188,6 +191,15 @@ void Writer::entity(AcDbStub* stub) {
     }
     const AcDbDxfKind* kind = AcDbDxfKind::find(entity->isA());
     if (!kind) return;
+    // R12 knows no ACIS data and no subdivision meshes: such an entity would
+    // be lost, so the save fails instead.
+    const std::string_view name = kind->dxfName;
+    if (m_version == AcDbDxfFiler::kR12 &&
+        (name == "3DSOLID" || name == "BODY" || name == "REGION" || name == "MESH")) {
+        m_refusal = "the drawing is an R12 DXF, which cannot hold " + std::string(name) + " entities";
+        m_failed = true;
+        return;
+    }
     AcDbDxfFiler filer(m_out, m_version);
     const bool sequence = std::string_view(kind->dxfName) == "POLYLINE";
     const AcDbHandle ownerHandle = entity->ownerId().handle();
@@ -319,7 +331,10 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         std::remove(temp.c_str());
-        m_impl->lastDxfError = kvwin32::FromUtf8(path + ": cannot write the file: " + std::strerror(error));
+        const std::string why = writer.refusal().empty()
+                                    ? std::string("cannot write the file: ") + std::strerror(error)
+                                    : "not saved: " + writer.refusal();
+        m_impl->lastDxfError = kvwin32::FromUtf8(path + ": " + why);
         return Acad::eFileAccessErr;
     }
     return Acad::eOk;

@@ -16,6 +16,7 @@ static std::string_view trim(std::string_view v) {
 
 double AcDbDxfFiler::toDouble(std::string_view value) {
     value = trim(value);
+    if (value.empty()) return 0;
     char buffer[64];
     const size_t n = std::min(value.size(), sizeof buffer - 1);
     std::memcpy(buffer, value.data(), n);

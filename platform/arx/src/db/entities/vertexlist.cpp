@@ -54,11 +54,6 @@ void AcDbObjectIterator::step(bool backwards, bool skipDeleted) {
 AcDbObjectId AcDbObjectIterator::objectId() const {
     return done() ? AcDbObjectId() : m_ids[m_index];
 }
-AcDbEntity* AcDbObjectIterator::entity() {
-    if (done()) return nullptr;
-    AcDbStub* stub = m_ids[m_index].stub();
-    return stub && stub->object ? AcDbEntity::cast(stub->object.get()) : nullptr;
-}
 Acad::ErrorStatus AcDbObjectIterator::seek(AcDbObjectId id) {
     for (size_t i = 0; i < m_ids.size(); ++i)
         if (m_ids[i] == id) {
