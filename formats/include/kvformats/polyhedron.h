@@ -8,6 +8,7 @@
 // outside the solid (so its normal by the right-hand rule points outwards);
 // further loops are holes, clockwise seen from outside. Vertices may be shared
 // by faces that only touch at a point (pinched results stay as they are).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

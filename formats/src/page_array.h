@@ -1,0 +1,90 @@
+#pragma once
+// Large scratch arrays taken from the kernel directly, in huge pages where the
+// system allows them. The codecs touch hundreds of megabytes of fresh memory;
+// touched 4 KiB at a time that costs more than the parsing itself (each first
+// touch is a page fault, and on a virtual machine a dear one). Growth moves
+// the pages (mremap) instead of copying them.
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace kvf::detail {
+
+template <class T> class PageArray {
+    static_assert(std::is_trivially_copyable_v<T>, "PageArray holds plain data");
+
+  public:
+    PageArray() = default;
+    PageArray(const PageArray&) = delete;
+    PageArray& operator=(const PageArray&) = delete;
+    PageArray(PageArray&& other) noexcept { swap(other); }
+    PageArray& operator=(PageArray&& other) noexcept {
+        PageArray(std::move(other)).swap(*this);
+        return *this;
+    }
+    ~PageArray() {
+        if (data_) munmap(data_, bytes_);
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+
+    // Elements beyond the old size are left as the kernel gives them (zero)
+    // or as a previous use left them.
+    void resize(size_t count) {
+        reserve(count);
+        size_ = count;
+    }
+    void reserve(size_t count) {
+        if (count > capacity_) grow(count);
+    }
+    void clear() { size_ = 0; }
+    T& emplace_back() {
+        if (size_ == capacity_) grow(size_ + 1);
+        return data_[size_++];
+    }
+    void push_back(const T& value) { emplace_back() = value; }
+
+    void swap(PageArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(bytes_, other.bytes_);
+    }
+
+  private:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    void grow(size_t count) {
+        size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
+        bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory = data_
+                           ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
+                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        madvise(memory, bytes, MADV_HUGEPAGE);
+        data_ = static_cast<T*>(memory);
+        bytes_ = bytes;
+        capacity_ = bytes / sizeof(T);
+    }
+
+    T* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    size_t bytes_ = 0;
+};
+
+} // namespace kvf::detail
