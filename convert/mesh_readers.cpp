@@ -3,6 +3,7 @@
 // to the caller only when it is whole and valid.
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "TVKGeo.h"
 #include "convert.h"
