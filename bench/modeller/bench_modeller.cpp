@@ -1,4 +1,5 @@
-// Times the modeller's Boolean against CGAL called directly, on one thread:
+// Times the modeller's Boolean against CGAL called directly (the corefinement
+// runs on one thread; the modeller's checks and conversions use all cores):
 // two overlapping spheres of about 250,000 triangles each, and two finely
 // tessellated boxes whose faces overlap in their planes.
 #include "mesh_gen.h"
@@ -58,6 +59,38 @@ double directUnion(const char* label, const kvf::Polyhedron& a, const kvf::Polyh
     return boolean;
 }
 
+// The stages of one full operand check, each timed on its own.
+void checkStages(const char* label, const kvf::Polyhedron& body) {
+    auto start = Clock::now();
+    std::vector<uint32_t> tri, twin;
+    kvm::triangulate(body, tri);
+    const double triangulate = seconds(start);
+    start = Clock::now();
+    kvm::detail::computeTwins(tri, body.vertexCount(), twin);
+    const double twins = seconds(start);
+    start = Clock::now();
+    const double volume = kvm::volume(body);
+    const double volumeTime = seconds(start);
+    start = Clock::now();
+    kvm::detail::Mesh mesh;
+    kvm::detail::buildMesh(body.points.data(), body.vertexCount(), {}, tri, twin, mesh);
+    const double build = seconds(start);
+    start = Clock::now();
+    const bool sequential = PMP::does_self_intersect<CGAL::Sequential_tag>(mesh);
+    const double sequentialTime = seconds(start);
+    start = Clock::now();
+    const bool parallel = kvm::detail::selfIntersects(mesh);
+    const double parallelTime = seconds(start);
+    start = Clock::now();
+    const uint64_t print = kvm::detail::fingerprint(body);
+    const double printTime = seconds(start);
+    std::printf(
+        "  check stages, %s: triangulate %.3f s, twins %.3f s, volume %.3f s (%.6g), build mesh %.3f s, "
+        "self-intersection one thread %.3f s (%s), all cores %.3f s (%s), fingerprint %.4f s (%016llx)\n",
+        label, triangulate, twins, volumeTime, volume, build, sequentialTime, sequential ? "yes" : "no",
+        parallelTime, parallel ? "yes" : "no", printTime, static_cast<unsigned long long>(print));
+}
+
 void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
     std::printf("%s: %zu + %zu triangles\n", title, a.faceCount(), b.faceCount());
     kvm::detail::Mesh ma, mb;
@@ -65,13 +98,18 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
     auto start = Clock::now();
     kvm::detail::bodyToMesh(a, ma, pinched);
     kvm::detail::bodyToMesh(b, mb, pinched);
-    std::printf("  engine: bodies to CGAL meshes                 %7.3f s (both)\n", seconds(start));
+    std::printf("  engine: bodies to CGAL meshes, one after the other %7.3f s (both)\n", seconds(start));
+    checkStages("A", a);
+    checkStages("B", b);
+    // What the host does on reading the two bodies: the follow-up check of each.
+    kvf::Polyhedron pa = a, pb = b;
+    kvm::SolidCheck checkA, checkB;
     start = Clock::now();
-    const kvm::Status checkA = kvm::checkSolid(a);
-    const kvm::Status checkB = kvm::checkSolid(b);
-    const double checks = seconds(start);
-    std::printf("  engine: full operand check (checkSolid)       %7.3f s (both): %s, %s\n", checks,
-                kvm::statusText(checkA), kvm::statusText(checkB));
+    const kvm::Status prepA = kvm::prepareSolid(pa, checkA);
+    const kvm::Status prepB = kvm::prepareSolid(pb, checkB);
+    const double prepare = seconds(start);
+    std::printf("  engine: prepareSolid of both operands          %7.3f s: %s, %s\n", prepare,
+                kvm::statusText(prepA), kvm::statusText(prepB));
     // The corefinement alone on the engine's meshes, with and without its
     // test for crossing faces near the cut, separates that test's cost.
     for (const bool nearCutTest : {false, true}) {
@@ -87,13 +125,22 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
     const kvm::Status status = kvm::booleanOperation(kvm::BooleanOperation::Unite, a, b, result);
     const double engine = seconds(start);
     std::printf(
-        "  engine: union (conversions, operand checks, corefinement, result body) %7.3f s: %s, %zu faces, "
-        "volume %.12g\n",
+        "  engine: union of unchecked operands (conversions, checks, corefinement, result body) %7.3f s: "
+        "%s, %zu faces, volume %.12g\n",
         engine, kvm::statusText(status), result.faceCount(), kvm::volume(result));
+    start = Clock::now();
+    const kvm::Status checkedStatus =
+        kvm::booleanOperation(kvm::BooleanOperation::Unite, pa, pb, result, checkA, checkB);
+    const double checked = seconds(start);
+    std::printf("  engine: union of checked operands (conversions, corefinement, result body)       %7.3f s: "
+                "%s, %zu faces\n",
+                checked, kvm::statusText(checkedStatus), result.faceCount());
     const double direct = directUnion<CGAL::Exact_predicates_inexact_constructions_kernel>("EPICK", a, b);
     directUnion<CGAL::Exact_predicates_exact_constructions_kernel>("EPECK", a, b);
-    std::printf("  engine union / direct EPICK union: %.2f; with both full checks: %.2f\n", engine / direct,
-                (engine + checks) / direct);
+    std::printf(
+        "  engine / direct EPICK union: unchecked operands %.2f; prepareSolid of both + union of checked "
+        "operands %.2f\n",
+        engine / direct, (prepare + checked) / direct);
 }
 
 } // namespace

@@ -315,3 +315,47 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
 }
 
 } // namespace
+
+namespace {
+
+// Large enough for the crossing test to split the faces into slabs.
+TEST(ModellerCheck, CrossingSheetsOfLargeBodiesAreFound) {
+    const size_t rings = kvbench::uvSphereRings(40000);
+    const kvf::Polyhedron sphere = kvbench::uvSphere(rings, 0, 0, 0, 1.0);
+    EXPECT_EQ(kvm::checkSolid(join(sphere, kvbench::uvSphere(rings, 3, 0, 0, 1.0))), Status::Ok);
+    for (const double shift : {1.0, 0.3, 1.5})
+        EXPECT_EQ(kvm::checkSolid(join(sphere, kvbench::uvSphere(rings, 0.1, 0.2, shift, 0.7))),
+                  Status::SelfIntersecting)
+            << shift;
+}
+
+TEST(ModellerCheck, SolidCheckCoversOnlyTheUnchangedBody) {
+    const size_t rings = kvbench::uvSphereRings(20000);
+    kvf::Polyhedron a = kvbench::uvSphere(rings, 0, 0, 0, 1.0),
+                    b = kvbench::uvSphere(rings, 0.5, 0.2, 0.1, 0.8);
+    kvm::SolidCheck checkA, checkB;
+    EXPECT_FALSE(checkA.covers(a));
+    ASSERT_EQ(kvm::prepareSolid(a, checkA), Status::Ok);
+    ASSERT_EQ(kvm::prepareSolid(b, checkB), Status::Ok);
+    EXPECT_TRUE(checkA.covers(a));
+    EXPECT_FALSE(checkA.covers(b));
+    kvf::Polyhedron checked, unchecked;
+    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, a, b, checked, checkA, checkB), Status::Ok);
+    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, a, b, unchecked), Status::Ok);
+    // The corefinement may list the faces in another order without its near-cut test.
+    EXPECT_EQ(checked.faceCount(), unchecked.faceCount());
+    EXPECT_EQ(checked.vertexCount(), unchecked.vertexCount());
+    EXPECT_NEAR(kvm::volume(checked), kvm::volume(unchecked), 1e-12);
+    // Any edit voids the record: a moved point, a reversed loop.
+    kvf::Polyhedron moved = a, flipped = a;
+    moved.points[7] += 1e-12;
+    std::swap(flipped.loopVertices[1], flipped.loopVertices[2]);
+    EXPECT_FALSE(checkA.covers(moved));
+    EXPECT_FALSE(checkA.covers(flipped));
+    // A stale record does not let a broken operand through.
+    kvf::Polyhedron result;
+    EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, flipped, b, result, checkA, checkB),
+              Status::InconsistentOrientation);
+}
+
+} // namespace

@@ -1,8 +1,11 @@
 // Boolean operations on CGAL corefinement. Intersection points are computed
-// exactly inside the corefinement and rounded to doubles in the result.
+// exactly inside the corefinement and rounded to doubles in the result. The
+// two operands are converted to meshes side by side.
 #include "mesh_internal.h"
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+
+#include <tbb/parallel_invoke.h>
 
 namespace kvm {
 
@@ -10,6 +13,15 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
                         kvf::Polyhedron& result) {
+    const SolidCheck none;
+    return booleanOperation(operation, a, b, result, none, none);
+}
+
+Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                        kvf::Polyhedron& result, const SolidCheck& checkA, const SolidCheck& checkB) {
+    // A passed full check covers everything tested here and the
+    // corefinement's own test for crossing faces near the cut.
+    const bool checkedA = checkA.covers(a), checkedB = checkB.covers(b);
     // The null solid is the empty set.
     if (a.empty() || b.empty()) {
         const bool keepA = !a.empty() && operation != BooleanOperation::Intersect;
@@ -17,27 +29,34 @@ Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, co
         result.clear();
         if (keepA || keepB) {
             const kvf::Polyhedron& kept = keepA ? a : b;
-            Status status = checkSolid(kept);
-            if (status != Status::Ok) return status;
+            if (!(keepA ? checkedA : checkedB)) {
+                const Status status = checkSolid(kept);
+                if (status != Status::Ok) return status;
+            }
             result = kept;
         }
         return Status::Ok;
     }
     detail::Mesh meshA, meshB, out;
     bool pinchedA = false, pinchedB = false;
-    Status status = detail::bodyToMesh(a, meshA, pinchedA);
-    if (status == Status::Ok) status = detail::bodyToMesh(b, meshB, pinchedB);
-    if (status == Status::Ok && !(volume(a) > 0.0 && volume(b) > 0.0)) status = Status::NoVolume;
+    Status statusA = Status::Ok, statusB = Status::Ok;
+    tbb::parallel_invoke([&] { statusA = detail::bodyToMesh(a, meshA, pinchedA); },
+                         [&] { statusB = detail::bodyToMesh(b, meshB, pinchedB); });
+    Status status = statusA != Status::Ok ? statusA : statusB;
+    if (status == Status::Ok && !((checkedA || volume(a) > 0.0) && (checkedB || volume(b) > 0.0)))
+        status = Status::NoVolume;
     // The corefinement's own test for crossing faces near the cut takes the
-    // split fans of a pinched vertex for crossing faces; such operands get
-    // the full test, on which the fans share their vertex.
-    if (status == Status::Ok && pinchedA) status = checkSolid(a);
-    if (status == Status::Ok && pinchedB) status = checkSolid(b);
+    // split fans of a pinched vertex for crossing faces, so it is off when
+    // either operand is pinched; then each operand not yet checked gets the
+    // full test, on which the fans share their vertex.
+    const bool pinched = pinchedA || pinchedB;
+    if (status == Status::Ok && pinched && !checkedA) status = checkSolid(a);
+    if (status == Status::Ok && pinched && !checkedB) status = checkSolid(b);
     if (status != Status::Ok) return status;
     bool done = false;
     try {
         const auto checkNearIntersection =
-            CGAL::parameters::throw_on_self_intersection(!pinchedA && !pinchedB);
+            CGAL::parameters::throw_on_self_intersection(!pinched && !(checkedA && checkedB));
         switch (operation) {
         case BooleanOperation::Unite:
             done = PMP::corefine_and_compute_union(meshA, meshB, out, checkNearIntersection);

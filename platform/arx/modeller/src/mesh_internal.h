@@ -40,6 +40,13 @@ Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched);
 // Makes vertices with equal coordinates one vertex (one linear pass).
 void mergeCoincidentVertices(kvf::Polyhedron& body);
 
+// True when two faces of the mesh cross or touch other than along their
+// common edge or vertex (pinched fans must share their vertex here).
+bool selfIntersects(const Mesh& mesh);
+
+// Hash of every array of the body: what a SolidCheck compares.
+uint64_t fingerprint(const kvf::Polyhedron& body);
+
 // A mesh's faces as a body (triangles stay triangles; shared vertices stay shared).
 void meshToBody(const Mesh& mesh, kvf::Polyhedron& body);
 

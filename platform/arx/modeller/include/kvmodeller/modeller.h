@@ -33,9 +33,27 @@ const char* statusText(Status status);
 // faces crossing. Checks run on double coordinates with exact predicates.
 Status checkSolid(const kvf::Polyhedron& body);
 
+class SolidCheck;
+
 // The follow-up run on a body just read from SAT: checks it as an operand
-// and gives the status the host reports when it is not one.
+// and gives the status the host reports when it is not one. The second form
+// also records in `check` that the body passed, for the owner of the body
+// (the host's solid entity) to keep beside it and hand to booleanOperation.
 Status prepareSolid(kvf::Polyhedron& body);
+Status prepareSolid(kvf::Polyhedron& body, SolidCheck& check);
+
+// The record of a passed full check. It holds a fingerprint of the body's
+// arrays, so it covers that body only while the body is unchanged: a body
+// edited, transformed or replaced after its check is checked again.
+class SolidCheck {
+  public:
+    bool covers(const kvf::Polyhedron& body) const;
+
+  private:
+    friend Status prepareSolid(kvf::Polyhedron& body, SolidCheck& check);
+    uint64_t fingerprint_ = 0;
+    bool passed_ = false;
+};
 
 enum class BooleanOperation { Unite = 0, Intersect = 1, Subtract = 2 };
 
@@ -46,6 +64,9 @@ enum class BooleanOperation { Unite = 0, Intersect = 1, Subtract = 2 };
 // detected by the corefinement itself. `result` may alias neither operand.
 Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
                         kvf::Polyhedron& result);
+// The same, skipping the operand checks that `checkA` / `checkB` cover.
+Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                        kvf::Polyhedron& result, const SolidCheck& checkA, const SolidCheck& checkB);
 
 struct Extents {
     double min[3];
