@@ -279,7 +279,11 @@ TEST_F(DxfTest, R12DrawingSavesAsR2010WithASolid) {
                                             "doc = ezdxf.readfile(sys.argv[1])\n"
                                             "assert doc.dxfversion == 'AC1024', doc.dxfversion\n"
                                             "assert not doc.audit().errors\n"
-                                            "assert len(doc.modelspace().query('3DSOLID')) == 1\n";
+                                            "assert len(doc.modelspace().query('3DSOLID')) == 1\n"
+                                            "view = doc.layout('Layout1').query('VIEWPORT')[0]\n"
+                                            "assert view.dxf.view_center_point.isclose((133.35, 101.6), "
+                                            "abs_tol=1e-4)\n"
+                                            "assert abs(view.dxf.view_height - 228.4222) < 1e-4\n";
     const std::string command =
         std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("r12.dxf");
     EXPECT_EQ(std::system(command.c_str()), 0);

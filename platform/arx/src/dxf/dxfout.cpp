@@ -168,6 +168,7 @@ class Writer final : public AcDbDxfFiler::Sink {
     // and SEQEND) with the first taking `handle`; false after a refusal.
     bool upgradedRecords(const Group* first, const Group* last, AcDbHandle handle, AcDbHandle owner);
     bool upgradedRecord(const Group* first, const Group* last, AcDbHandle handle, AcDbHandle owner);
+    void viewportView(const Group* first, const Group* last);
     void emit(int code, std::string_view value);
     void emitHandle(int code, AcDbHandle handle);
     AcDbHandle fresh() { return AcDbHandle(m_nextFresh++); }
@@ -504,6 +505,7 @@ bool Writer::upgradedRecord(const Group* first, const Group* last, AcDbHandle ha
     if (subclass) {
         emit(100, subclass);
         body(false);
+        if (type == "VIEWPORT") viewportView(first + 1, last);
     }
     if (subclass2) {
         emit(100, subclass2);
@@ -513,6 +515,51 @@ bool Writer::upgradedRecord(const Group* first, const Group* last, AcDbHandle ha
     for (const Group* g = first + 1; g != last; ++g)
         if (g->code >= 1000) emit(g->code, g->value);
     return true;
+}
+
+void Writer::viewportView(const Group* first, const Group* last) {
+    // R12 keeps the view of a viewport in its ACAD MVIEW extended data; R2010
+    // has groups for it. The extended data stays as well.
+    const Group* g = first;
+    while (g != last && !(g->code == 1001 && trimmed(g->value) == "ACAD"))
+        ++g;
+    if (g == last || ++g == last || g->code != 1000 || trimmed(g->value) != "MVIEW") return;
+    std::vector<const Group*> values; // the view's groups after the opening brace, in order
+    for (++g; g != last && g->code != 1001; ++g)
+        if (g->code != 1002) values.push_back(g);
+    // version, target (3), direction (3), twist, height, centre x, centre y,
+    // lens, front clip, back clip, view mode, circle zoom, fast zoom, UCS
+    // icon, snap, grid, snap style, snap isopair, snap angle, snap base x, y,
+    // snap spacing x, y, grid spacing x, y
+    static const int expected[] = {1070, 1010, 1020, 1030, 1010, 1020, 1030, 1040, 1040, 1040,
+                                   1040, 1040, 1040, 1040, 1070, 1070, 1070, 1070, 1070, 1070,
+                                   1070, 1070, 1040, 1040, 1040, 1040, 1040, 1040, 1040};
+    constexpr size_t count = sizeof expected / sizeof *expected;
+    if (values.size() < count) return;
+    for (size_t k = 0; k < count; ++k)
+        if (values[k]->code != expected[k]) return;
+    auto put = [&](int code, size_t k) { emit(code, trimmed(values[k]->value)); };
+    put(12, 9);
+    put(22, 10);
+    put(13, 23);
+    put(23, 24);
+    put(14, 25);
+    put(24, 26);
+    put(15, 27);
+    put(25, 28);
+    put(16, 4);
+    put(26, 5);
+    put(36, 6);
+    put(17, 1);
+    put(27, 2);
+    put(37, 3);
+    put(42, 11);
+    put(43, 12);
+    put(44, 13);
+    put(45, 8);
+    put(50, 22);
+    put(51, 7);
+    put(72, 15);
 }
 
 bool Writer::upgradedRecords(const Group* first, const Group* last, AcDbHandle handle, AcDbHandle owner) {
