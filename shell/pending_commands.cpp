@@ -19,9 +19,3 @@ __attribute__((weak)) void SubtractCommand() {
 __attribute__((weak)) void IntersectCommand() {
     Unavailable(L"KVIntersect");
 }
-__attribute__((weak)) void HelpCommand() {
-    Unavailable(L"KVHelp");
-}
-__attribute__((weak)) void OptionsCommand() {
-    Unavailable(L"KVOptions");
-}

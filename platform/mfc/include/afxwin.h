@@ -191,3 +191,6 @@ MFC_API HINSTANCE AfxGetResourceHandle();
 MFC_API void AfxSetResourceHandle(HINSTANCE resource);
 // The extension modules in MFC's chain, oldest first.
 MFC_API std::vector<CDynLinkLibrary*> AfxDynLinkLibraries();
+
+// Dialogs made from templates.
+#include "afxdialog.h"

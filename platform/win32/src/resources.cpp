@@ -11,6 +11,7 @@
 #include "kvformat.h"
 #include "utf8.h"
 #include "windows.h"
+#include "winresource.h"
 
 namespace {
 
@@ -202,4 +203,55 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR subBlock, LPVOID* buffer, UINT* lengt
         p = value + std::wcslen(value) + 1;
     }
     return FALSE;
+}
+
+// ---- Resources by type and name -------------------------------------------------
+
+namespace {
+
+// Resources handed out by handle stay loaded until the process ends, as
+// those of a module that is never unloaded do.
+std::map<std::pair<std::string, std::pair<uint32_t, uint32_t>>, Resource>& LoadedResources() {
+    static std::map<std::pair<std::string, std::pair<uint32_t, uint32_t>>, Resource> loaded;
+    return loaded;
+}
+
+} // namespace
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+    if (!name || !type || !IS_INTRESOURCE(type)) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    const uint32_t wantedType = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(type));
+    const uint32_t wantedId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
+    const std::string path = ModulePath(module);
+    bool typeSeen = false;
+    for (Resource& r : ReadResources(path)) {
+        if (r.type != wantedType) continue;
+        typeSeen = true;
+        // The compiler names resources by number only.
+        if (!IS_INTRESOURCE(name) || r.id != wantedId) continue;
+        Resource& kept = LoadedResources()[{path, {wantedType, wantedId}}];
+        if (kept.data.empty()) kept = std::move(r);
+        return reinterpret_cast<HRSRC>(&kept);
+    }
+    SetLastError(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return nullptr;
+}
+
+HGLOBAL LoadResource(HMODULE, HRSRC resource) {
+    if (!resource) {
+        SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return nullptr;
+    }
+    return reinterpret_cast<Resource*>(resource)->data.data();
+}
+
+LPVOID LockResource(HGLOBAL data) {
+    return data;
+}
+
+DWORD SizeofResource(HMODULE, HRSRC resource) {
+    return resource ? static_cast<DWORD>(reinterpret_cast<Resource*>(resource)->data.size()) : 0;
 }

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""KVOptions driven by cadhost scripts: the form answered line by line, the
+settings checked in the registry file the host writes.
+
+usage: cadhost_scripts.py CADHOST MODULE
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+CADHOST, MODULE = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def run(script, registry, extra=()):
+    env = dict(os.environ, CADHOST_REGISTRY=registry)
+    done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", *extra], input=script,
+                          capture_output=True, text=True, env=env, timeout=60)
+    return done.returncode, done.stdout + done.stderr
+
+
+def settings(registry):
+    """The three values as the REGEDIT4 file holds them."""
+    if not os.path.exists(registry):
+        return {}
+    with open(registry, encoding="utf-8") as f:
+        text = f.read()
+    values = {}
+    for name, value in re.findall(r'^"(\w+)"=(.*)$', text, re.M):
+        if value.startswith("dword:"):
+            number = int(value[6:], 16)
+            values[name] = number - (1 << 32) if number >= 1 << 31 else number
+        else:
+            values[name] = float(value.strip('"'))
+    return values
+
+
+def check(name, condition, detail):
+    if not condition:
+        failures.append(f"{name}: {detail}")
+
+
+with tempfile.TemporaryDirectory() as work:
+    registry = os.path.join(work, "registry.reg")
+
+    # An empty store opens on the defaults and the host's FACETRES; the end of the script cancels.
+    rc, out = run("KVOptions\n", registry, ["--var", "FACETRES=5.005"])
+    check("defaults", rc == 0 and "(o) Either mesh or solid, whichever is selected first" in out
+          and "(o) Display an error message and cancel the command" in out
+          and "Resolution of mesh created from solid = 50 (0 to 100)" in out and "*Cancel*" in out, out)
+    check("defaults write nothing", settings(registry) == {}, settings(registry))
+
+    # Answers in a script, then OK; a second run reopens on them and cancels.
+    rc, out = run("KVOptions\nMesh\nResolution = 100\nExport\nOK\nKVOptions\nSolid\nCancel\n", registry)
+    check("ok", settings(registry) == {"Result": 1, "Facetres": 10.0, "Limit": 2}, f"{settings(registry)}\n{out}")
+    check("reopened", out.count("(o) Mesh") == 1 and "Resolution of mesh created from solid = 100" in out, out)
+
+    # OK untouched after a stored 0.5.
+    with open(registry, "w", encoding="utf-8") as f:
+        f.write('REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\n"Facetres"="0.5"\n')
+    rc, out = run("KVOptions\n\n", registry)
+    check("0.5 becomes 0.4096", settings(registry) == {"Result": 2, "Facetres": 0.4096, "Limit": 0},
+          f"{settings(registry)}\n{out}")
+
+if failures:
+    print("\n\n".join(failures))
+    sys.exit(1)
+print("all cadhost scripts passed")
