@@ -26,8 +26,8 @@ inline kvf::Polyhedron uvSphere(size_t rings, double cx, double cy, double cz, d
         const double theta = pi * double(i) / double(rings + 1);
         for (size_t j = 0; j < slices; ++j) {
             const double phi = 2.0 * pi * double(j) / double(slices);
-            body.addPoint(cx + radius * std::sin(theta) * std::cos(phi), cy + radius * std::sin(theta) * std::sin(phi),
-                          cz + radius * std::cos(theta));
+            body.addPoint(cx + radius * std::sin(theta) * std::cos(phi),
+                          cy + radius * std::sin(theta) * std::sin(phi), cz + radius * std::cos(theta));
         }
     }
     const uint32_t south = body.addPoint(cx, cy, cz - radius);
@@ -82,8 +82,7 @@ inline kvf::Polyhedron box(const double lo[3], const double hi[3], size_t n = 1,
                         g[w] = cells[c][1];
                         q[c] = vertex(g[0], g[1], g[2]);
                     }
-                    if (!maxSide)
-                        std::swap(q[1], q[3]);
+                    if (!maxSide) std::swap(q[1], q[3]);
                     if (triangles) {
                         const uint32_t t0[3] = {q[0], q[1], q[2]}, t1[3] = {q[0], q[2], q[3]};
                         body.addFace(t0, 3);

@@ -24,10 +24,11 @@ namespace {
 namespace PMP = CGAL::Polygon_mesh_processing;
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double seconds(Clock::time_point since) {
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
-template <class Kernel>
-CGAL::Surface_mesh<typename Kernel::Point_3> soupMesh(const kvf::Polyhedron& body) {
+template <class Kernel> CGAL::Surface_mesh<typename Kernel::Point_3> soupMesh(const kvf::Polyhedron& body) {
     std::vector<typename Kernel::Point_3> points;
     points.reserve(body.vertexCount());
     for (size_t v = 0; v < body.vertexCount(); ++v)
@@ -51,7 +52,8 @@ double directUnion(const char* label, const kvf::Polyhedron& a, const kvf::Polyh
     const bool done = PMP::corefine_and_compute_union(ma, mb, out);
     const double boolean = seconds(start);
     const double volume = CGAL::to_double(PMP::volume(out));
-    std::printf("  CGAL direct, %-6s  build meshes (polygon soup) %7.3f s   union %7.3f s   %s, %zu faces, volume %.12g\n",
+    std::printf("  CGAL direct, %-6s  build meshes (polygon soup) %7.3f s   union %7.3f s   %s, %zu faces, "
+                "volume %.12g\n",
                 label, build, boolean, done ? "ok" : "FAILED", size_t(out.number_of_faces()), volume);
     return boolean;
 }
@@ -74,9 +76,10 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
     start = Clock::now();
     const kvm::Status status = kvm::booleanOperation(kvm::BooleanOperation::Unite, a, b, result);
     const double engine = seconds(start);
-    std::printf("  engine: union (conversions, operand checks, corefinement, result body) %7.3f s: %s, %zu faces, "
-                "volume %.12g\n",
-                engine, kvm::statusText(status), result.faceCount(), kvm::volume(result));
+    std::printf(
+        "  engine: union (conversions, operand checks, corefinement, result body) %7.3f s: %s, %zu faces, "
+        "volume %.12g\n",
+        engine, kvm::statusText(status), result.faceCount(), kvm::volume(result));
     const double direct = directUnion<CGAL::Exact_predicates_inexact_constructions_kernel>("EPICK", a, b);
     directUnion<CGAL::Exact_predicates_exact_constructions_kernel>("EPECK", a, b);
     std::printf("  engine union / direct EPICK union: %.2f; with both full checks: %.2f\n", engine / direct,
@@ -85,14 +88,20 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
 
 } // namespace
 
+// Arguments: [triangles per operand, default 250000] ["spheres" to skip the boxes]
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const size_t triangles = argc > 1 ? size_t(std::atol(argv[1])) : 250000;
     const size_t rings = kvbench::uvSphereRings(triangles);
-    run("Two overlapping spheres", kvbench::uvSphere(rings, 0, 0, 0, 1.0),
-        kvbench::uvSphere(rings, 0.61, 0.37, 0.23, 0.9));
+    const kvf::Polyhedron a = kvbench::uvSphere(rings, 0, 0, 0, 1.0),
+                          b = kvbench::uvSphere(rings, 0.61, 0.37, 0.23, 0.9);
+    // The first pass pays for first touches of fresh memory; the second shows the steady cost.
+    run("Two overlapping spheres, pass 1", a, b);
+    run("Two overlapping spheres, pass 2", a, b);
+    if (argc > 2 && std::string(argv[2]) == "spheres") return 0;
     const size_t cells = size_t(std::lround(std::sqrt(double(triangles) / 12.0)));
     const double lo1[3] = {0, 0, 0}, hi1[3] = {1, 1, 1}, lo2[3] = {0.5, 0.25, 0}, hi2[3] = {1.5, 1.25, 1};
-    run("Two tessellated boxes overlapping in their top and bottom planes", kvbench::box(lo1, hi1, cells, true),
-        kvbench::box(lo2, hi2, cells + 7, true));
+    run("Two tessellated boxes overlapping in their top and bottom planes",
+        kvbench::box(lo1, hi1, cells, true), kvbench::box(lo2, hi2, cells + 7, true));
     return 0;
 }

@@ -38,11 +38,10 @@ void facetNormal(const double* c, float* normal) {
 }
 
 class Output {
-public:
+  public:
     Output(const std::string& path, std::string& error) : path_(path), error_(error) {
         file_.reset(std::fopen(path.c_str(), "wb"));
-        if (!file_)
-            error_ = path + ": cannot open for writing: " + std::strerror(errno);
+        if (!file_) error_ = path + ": cannot open for writing: " + std::strerror(errno);
     }
     bool ok() const { return bool(file_); }
     bool write(const char* data, size_t size) {
@@ -61,7 +60,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::unique_ptr<std::FILE, FileCloser> file_;
     const std::string& path_;
     std::string& error_;
@@ -108,8 +107,7 @@ bool writeAscii(Output& out, size_t count, const std::string& name, TriangleCorn
     char* const begin = buffer.data();
     char* const end = begin + buffer.size();
     const std::string head = "solid " + name + "\n";
-    if (!out.write(head.data(), head.size()))
-        return false;
+    if (!out.write(head.data(), head.size())) return false;
     char* p = begin;
     double c[9];
     float normal[3];
@@ -128,8 +126,7 @@ bool writeAscii(Output& out, size_t count, const std::string& name, TriangleCorn
         }
         p = appendText(p, "  endloop\nendfacet\n");
         if (size_t(p - begin) >= kChunk) {
-            if (!out.write(begin, size_t(p - begin)))
-                return false;
+            if (!out.write(begin, size_t(p - begin))) return false;
             p = begin;
         }
     }
@@ -147,11 +144,9 @@ bool writeAny(const std::string& path, size_t count, StlFormat format, const std
     // Names are one line of text in ASCII STL.
     std::string name = solidName;
     for (char& ch : name)
-        if (ch == '\n' || ch == '\r')
-            ch = ' ';
+        if (ch == '\n' || ch == '\r') ch = ' ';
     Output out(path, error);
-    if (!out.ok())
-        return false;
+    if (!out.ok()) return false;
     const bool written = format == StlFormat::Binary ? writeBinary(out, count, name, corners)
                                                      : writeAscii(out, count, name, corners);
     return out.close() && written;
@@ -168,7 +163,8 @@ bool writeStl(const std::string& path, const float* corners, size_t triangleCoun
 }
 
 bool writeStlIndexed(const std::string& path, const double* points, const uint32_t* triangles,
-                     size_t triangleCount, StlFormat format, const std::string& solidName, std::string& error) {
+                     size_t triangleCount, StlFormat format, const std::string& solidName,
+                     std::string& error) {
     return writeAny(path, triangleCount, format, solidName, error, [points, triangles](size_t t, double* c) {
         for (int k = 0; k < 3; ++k)
             std::memcpy(c + 3 * k, points + 3 * size_t(triangles[3 * t + size_t(k)]), 3 * sizeof(double));

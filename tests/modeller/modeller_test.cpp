@@ -41,8 +41,7 @@ kvf::Polyhedron weld(const kvf::Polyhedron& body) {
     for (size_t v = 0; v < body.vertexCount(); ++v) {
         const std::array<double, 3> p = {body.points[3 * v], body.points[3 * v + 1], body.points[3 * v + 2]};
         auto it = ids.find(p);
-        if (it == ids.end())
-            it = ids.emplace(p, out.addPoint(p[0], p[1], p[2])).first;
+        if (it == ids.end()) it = ids.emplace(p, out.addPoint(p[0], p[1], p[2])).first;
         remap.push_back(it->second);
     }
     out.loopVertices = body.loopVertices;
@@ -56,17 +55,20 @@ kvf::Polyhedron weld(const kvf::Polyhedron& body) {
 // A 3 x 3 x 1 slab with a 1 x 1 square hole through it: top and bottom faces have a hole loop.
 kvf::Polyhedron frame() {
     kvf::Polyhedron body;
-    const double outer[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}}, inner[4][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    const double outer[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}},
+                 inner[4][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
     uint32_t o[2][4], in[2][4];
     for (int z = 0; z < 2; ++z)
         for (int k = 0; k < 4; ++k) {
             o[z][k] = body.addPoint(outer[k][0], outer[k][1], z);
             in[z][k] = body.addPoint(inner[k][0], inner[k][1], z);
         }
-    const uint32_t top[4] = {o[1][0], o[1][1], o[1][2], o[1][3]}, topHole[4] = {in[1][0], in[1][3], in[1][2], in[1][1]};
+    const uint32_t top[4] = {o[1][0], o[1][1], o[1][2], o[1][3]},
+                   topHole[4] = {in[1][0], in[1][3], in[1][2], in[1][1]};
     body.addFace(top, 4);
     body.addHole(topHole, 4);
-    const uint32_t bottom[4] = {o[0][0], o[0][3], o[0][2], o[0][1]}, bottomHole[4] = {in[0][0], in[0][1], in[0][2], in[0][3]};
+    const uint32_t bottom[4] = {o[0][0], o[0][3], o[0][2], o[0][1]},
+                   bottomHole[4] = {in[0][0], in[0][1], in[0][2], in[0][3]};
     body.addFace(bottom, 4);
     body.addHole(bottomHole, 4);
     for (int k = 0; k < 4; ++k) {
@@ -87,8 +89,8 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
     } cases[] = {
         {"overlapping", kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3), 15, 1, 7},
         {"sharing a face", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 0, 0, 2, 1, 1), 2, 0, 1},
-        {"coplanar overlap", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(0.5, 0.25, 0, 1.5, 1.25, 1), 1.625, 0.375,
-         0.625},
+        {"coplanar overlap", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(0.5, 0.25, 0, 1.5, 1.25, 1), 1.625,
+         0.375, 0.625},
         {"disjoint", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(2, 0, 0, 3, 1, 1), 2, 0, 1},
         {"swallowed", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(-1, -1, -1, 2, 2, 2), 27, 1, 0},
         {"touching at a vertex", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 1, 2, 2, 2), 2, 0, 1},
@@ -96,9 +98,9 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         {"null operand", kvbench::box(0, 0, 0, 1, 1, 1), kvf::Polyhedron(), 1, 0, 1},
     };
     for (const auto& c : cases) {
-        const std::pair<BooleanOperation, double> expected[] = {
-            {BooleanOperation::Unite, c.unite}, {BooleanOperation::Intersect, c.intersect},
-            {BooleanOperation::Subtract, c.subtract}};
+        const std::pair<BooleanOperation, double> expected[] = {{BooleanOperation::Unite, c.unite},
+                                                                {BooleanOperation::Intersect, c.intersect},
+                                                                {BooleanOperation::Subtract, c.subtract}};
         for (const auto& [operation, volume] : expected) {
             SCOPED_TRACE(std::string(c.name) + " operation " + std::to_string(int(operation)));
             kvf::Polyhedron result;
@@ -118,11 +120,13 @@ TEST(ModellerBoolean, PinchedResultFeedsTheNextBoolean) {
                                     kvbench::box(1, 1, 1, 2, 2, 2), pinched),
               Status::Ok);
     // Through the pinch point: removes an eighth of each cube.
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, pinched, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), cut),
+    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, pinched,
+                                    kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), cut),
               Status::Ok);
     EXPECT_NEAR(kvm::volume(cut), 1.75, 1e-12);
     kvf::Polyhedron again;
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Unite, cut, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), again),
+    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Unite, cut, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5),
+                                    again),
               Status::Ok);
     EXPECT_NEAR(kvm::volume(again), 2.75, 1e-12);
 }
@@ -144,9 +148,10 @@ double directCgalVolume(BooleanOperation operation, const kvf::Polyhedron& a, co
         return mesh;
     };
     Mesh ma = toMesh(a), mb = toMesh(b), out;
-    const bool done = operation == BooleanOperation::Unite       ? PMP::corefine_and_compute_union(ma, mb, out)
-                      : operation == BooleanOperation::Intersect ? PMP::corefine_and_compute_intersection(ma, mb, out)
-                                                                 : PMP::corefine_and_compute_difference(ma, mb, out);
+    const bool done = operation == BooleanOperation::Unite ? PMP::corefine_and_compute_union(ma, mb, out)
+                      : operation == BooleanOperation::Intersect
+                          ? PMP::corefine_and_compute_intersection(ma, mb, out)
+                          : PMP::corefine_and_compute_difference(ma, mb, out);
     EXPECT_TRUE(done);
     return CGAL::to_double(PMP::volume(out));
 }
@@ -155,7 +160,8 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
     const kvf::Polyhedron a = kvbench::uvSphere(27, 0, 0, 0, 1.0);
     const kvf::Polyhedron b = kvbench::uvSphere(29, 0.61, 0.37, 0.23, 0.9);
     ASSERT_EQ(a.faceCount(), 2916u);
-    for (const auto operation : {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
+    for (const auto operation :
+         {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
         kvf::Polyhedron result;
         ASSERT_EQ(kvm::booleanOperation(operation, a, b, result), Status::Ok);
         const double expected = directCgalVolume(operation, a, b);
@@ -195,7 +201,8 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
         {"one face flipped", flippedFace, Status::InconsistentOrientation},
         {"crossing shells", join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3)),
          Status::SelfIntersecting},
-        {"edge shared by four faces", weld(join(cube, kvbench::box(1, 1, 0, 2, 2, 1))), Status::NonManifoldEdge},
+        {"edge shared by four faces", weld(join(cube, kvbench::box(1, 1, 0, 2, 2, 1))),
+         Status::NonManifoldEdge},
         {"index out of range", badIndex, Status::InvalidData},
         {"not finite", notFinite, Status::InvalidData},
         {"collapsed face", collapsed, Status::DegenerateFace},
@@ -208,8 +215,7 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
         EXPECT_EQ(kvm::checkSolid(c.body), c.status);
         kvf::Polyhedron copy = c.body;
         EXPECT_EQ(kvm::prepareSolid(copy), c.status);
-        if (c.status == Status::Empty)
-            continue;
+        if (c.status == Status::Empty) continue;
         kvf::Polyhedron result;
         EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, c.body, tool, result), c.status);
         EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, tool, c.body, result), c.status);
@@ -246,7 +252,8 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
     } cases[] = {
         {"sphere", kvbench::uvSphere(20, 1, 2, 3, 5), 1600},
         {"frame", frame(), 32}, // 8 per holed face, 2 per wall
-        {"tessellated box", kvbench::box(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 2, 3}.data(), 4),
+        {"tessellated box",
+         kvbench::box(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 2, 3}.data(), 4),
          12 * 16},
     };
     for (const auto& c : cases) {

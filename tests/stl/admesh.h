@@ -18,14 +18,12 @@ inline AdmeshReport runAdmesh(const std::string& path) {
     AdmeshReport report;
     const std::string command = "admesh '" + path + "' 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return report;
+    if (!pipe) return report;
     char line[512];
     while (std::fgets(line, sizeof line, pipe.get())) {
         std::string text(line);
         const size_t colon = text.find(':');
-        if (colon == std::string::npos)
-            continue;
+        if (colon == std::string::npos) continue;
         std::string key = text.substr(0, colon);
         while (!key.empty() && key.back() == ' ')
             key.pop_back();
@@ -34,8 +32,7 @@ inline AdmeshReport runAdmesh(const std::string& path) {
         // Each line may carry a second figure after another colon; keep the first.
         char* end = nullptr;
         const long value = std::strtol(text.c_str() + colon + 1, &end, 10);
-        if (end != text.c_str() + colon + 1 && !report.figures.count(key))
-            report.figures[key] = value;
+        if (end != text.c_str() + colon + 1 && !report.figures.count(key)) report.figures[key] = value;
     }
     report.ran = true;
     return report;

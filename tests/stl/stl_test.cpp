@@ -19,8 +19,11 @@ TEST(StlRead, SamplesFromOtherProgramsReadWithTheirTriangleCounts) {
         const char* file;
         size_t triangles;
     } samples[] = {
-        {"trimesh_round_autodesk_asm.stl", 1120}, {"trimesh_torus.stl", 8700},       {"trimesh_featuretype.stl", 3476},
-        {"trimesh_box.stl", 8954},                {"trimesh_20mm-xyz-cube_autodesk_atf.stl", 260},
+        {"trimesh_round_autodesk_asm.stl", 1120},
+        {"trimesh_torus.stl", 8700},
+        {"trimesh_featuretype.stl", 3476},
+        {"trimesh_box.stl", 8954},
+        {"trimesh_20mm-xyz-cube_autodesk_atf.stl", 260},
         {"assimp_3DSMaxExport.stl", 2000},
     };
     for (const auto& sample : samples) {
@@ -37,7 +40,8 @@ TEST(StlRead, SamplesFromOtherProgramsReadWithTheirTriangleCounts) {
 std::vector<float> octahedron() {
     const float s = 0.1f, big = 3.0e7f, tiny = 1.5e-30f;
     const float v[6][3] = {{big, tiny, 0}, {-s, 0, 0}, {0, s, 0}, {0, -s, -tiny}, {0, 0, s}, {0, 0, -s}};
-    const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    const int faces[8][3] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                             {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
     std::vector<float> corners;
     for (const auto& f : faces)
         for (int k : f)
@@ -72,8 +76,7 @@ std::string binaryStl(uint32_t announced, uint32_t stored, float firstX) {
     std::string bytes(84 + 50 * size_t(stored), '\0');
     std::memcpy(&bytes[0], "solid trap", 10);
     std::memcpy(&bytes[80], &announced, 4);
-    if (stored > 0)
-        std::memcpy(&bytes[84 + 12], &firstX, 4);
+    if (stored > 0) std::memcpy(&bytes[84 + 12], &firstX, 4);
     return bytes;
 }
 
@@ -83,8 +86,9 @@ TEST(StlRead, BadInputIsRefusedWithPlaceAndExpectation) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {binaryStl(3, 2, 0.0f), "bad: offset 80: binary STL announces 3 triangles, which need 234 bytes, but the file "
-                                "has 184 bytes"},
+        {binaryStl(3, 2, 0.0f),
+         "bad: offset 80: binary STL announces 3 triangles, which need 234 bytes, but the file "
+         "has 184 bytes"},
         {binaryStl(1, 1, std::numeric_limits<float>::quiet_NaN()),
          "bad: offset 96 (triangle 1): expected a finite coordinate, found NaN"},
         {binaryStl(1, 1, std::numeric_limits<float>::infinity()),
@@ -92,12 +96,14 @@ TEST(StlRead, BadInputIsRefusedWithPlaceAndExpectation) {
         {"abc", "bad: 3 bytes: expected a binary STL"},
         {facetStart + " vertex 1 0 0\n", "bad: line 6: expected \"vertex\", found the end of the file"},
         {facetStart + " vertex 1 abc 0\n", "bad: line 5: expected a vertex coordinate, found \"abc\""},
-        {facetStart + " vertex 1 nan 0\n", "bad: line 5: expected a vertex coordinate that is finite, found \"nan\""},
+        {facetStart + " vertex 1 nan 0\n",
+         "bad: line 5: expected a vertex coordinate that is finite, found \"nan\""},
         {facetStart + " vertex 1 0 0\n vertex 0 1 0\n vertex 1 1 1\n endloop\nendfacet\nendsolid t\n",
          "bad: line 7: expected \"endloop\", found \"vertex\""},
         {"solid t\nfacet normal 0 0 1\n outer loop\n" + std::string(100, '\0'),
          "bad: offset 80: binary STL announces"},
-        {"solid t\nfacet normal 0 0 1\n outer \x01loop\n", "bad: line 3: expected \"loop\", found binary data"},
+        {"solid t\nfacet normal 0 0 1\n outer \x01loop\n",
+         "bad: line 3: expected \"loop\", found binary data"},
     };
     for (const auto& c : cases) {
         kvf::StlMesh mesh;
@@ -114,9 +120,10 @@ TEST(StlRead, BadInputIsRefusedWithPlaceAndExpectation) {
 
 TEST(StlRead, AsciiVariantsOfOtherExporters) {
     // Upper-case keywords, signed exponents, several solids in one file, CRLF.
-    const std::string text = "SOLID A\r\nFACET NORMAL 0 0 +1\r\nOUTER LOOP\r\nVERTEX 0 0 0\r\nVERTEX 1E+0 0 0\r\n"
-                             "VERTEX 0 1 -0.0\r\nENDLOOP\r\nENDFACET\r\nENDSOLID A\r\nsolid b\nfacet normal 0 0 1\n"
-                             "outer loop\nvertex 0 0 1\nvertex 1 0 1\nvertex 0 1 1\nendloop\nendfacet\nendsolid\n";
+    const std::string text =
+        "SOLID A\r\nFACET NORMAL 0 0 +1\r\nOUTER LOOP\r\nVERTEX 0 0 0\r\nVERTEX 1E+0 0 0\r\n"
+        "VERTEX 0 1 -0.0\r\nENDLOOP\r\nENDFACET\r\nENDSOLID A\r\nsolid b\nfacet normal 0 0 1\n"
+        "outer loop\nvertex 0 0 1\nvertex 1 0 1\nvertex 0 1 1\nendloop\nendfacet\nendsolid\n";
     kvf::StlMesh mesh;
     std::string error;
     ASSERT_TRUE(kvf::readStlBuffer(text.data(), text.size(), "multi", mesh, error)) << error;

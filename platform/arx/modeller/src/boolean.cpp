@@ -18,8 +18,7 @@ Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, co
         if (keepA || keepB) {
             const kvf::Polyhedron& kept = keepA ? a : b;
             Status status = checkSolid(kept);
-            if (status != Status::Ok)
-                return status;
+            if (status != Status::Ok) return status;
             result = kept;
         }
         return Status::Ok;
@@ -27,22 +26,18 @@ Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, co
     detail::Mesh meshA, meshB, out;
     bool pinchedA = false, pinchedB = false;
     Status status = detail::bodyToMesh(a, meshA, pinchedA);
-    if (status == Status::Ok)
-        status = detail::bodyToMesh(b, meshB, pinchedB);
-    if (status == Status::Ok && !(volume(a) > 0.0 && volume(b) > 0.0))
-        status = Status::NoVolume;
+    if (status == Status::Ok) status = detail::bodyToMesh(b, meshB, pinchedB);
+    if (status == Status::Ok && !(volume(a) > 0.0 && volume(b) > 0.0)) status = Status::NoVolume;
     // The corefinement's own test for crossing faces near the cut takes the
     // split fans of a pinched vertex for crossing faces; such operands get
     // the full test, on which the fans share their vertex.
-    if (status == Status::Ok && pinchedA)
-        status = checkSolid(a);
-    if (status == Status::Ok && pinchedB)
-        status = checkSolid(b);
-    if (status != Status::Ok)
-        return status;
+    if (status == Status::Ok && pinchedA) status = checkSolid(a);
+    if (status == Status::Ok && pinchedB) status = checkSolid(b);
+    if (status != Status::Ok) return status;
     bool done = false;
     try {
-        const auto checkNearIntersection = CGAL::parameters::throw_on_self_intersection(!pinchedA && !pinchedB);
+        const auto checkNearIntersection =
+            CGAL::parameters::throw_on_self_intersection(!pinchedA && !pinchedB);
         switch (operation) {
         case BooleanOperation::Unite:
             done = PMP::corefine_and_compute_union(meshA, meshB, out, checkNearIntersection);
@@ -59,8 +54,7 @@ Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, co
     } catch (const std::exception&) {
         return Status::BooleanFailed;
     }
-    if (!done)
-        return Status::BooleanFailed;
+    if (!done) return Status::BooleanFailed;
     detail::meshToBody(out, result);
     return Status::Ok;
 }

@@ -7,10 +7,8 @@
 namespace kvm {
 
 Status extents(const kvf::Polyhedron& body, Extents& box) {
-    if (body.empty())
-        return Status::Empty;
-    if (detail::validate(body) != Status::Ok)
-        return Status::InvalidData;
+    if (body.empty()) return Status::Empty;
+    if (detail::validate(body) != Status::Ok) return Status::InvalidData;
     for (int k = 0; k < 3; ++k) {
         box.min[k] = HUGE_VAL;
         box.max[k] = -HUGE_VAL;
@@ -26,8 +24,7 @@ Status extents(const kvf::Polyhedron& body, Extents& box) {
 }
 
 double volume(const kvf::Polyhedron& body) {
-    if (body.empty() || detail::validate(body) != Status::Ok)
-        return 0.0;
+    if (body.empty() || detail::validate(body) != Status::Ok) return 0.0;
     // Tetrahedra from a point near the body to each loop's fan; the fans of a
     // planar loop cover it with signed area, so holes (clockwise) subtract.
     Extents box;
@@ -54,21 +51,17 @@ double volume(const kvf::Polyhedron& body) {
 
 Status transform(kvf::Polyhedron& body, const double m[16]) {
     for (int i = 0; i < 16; ++i)
-        if (!std::isfinite(m[i]))
-            return Status::InvalidTransform;
-    if (m[12] != 0.0 || m[13] != 0.0 || m[14] != 0.0 || m[15] != 1.0)
-        return Status::InvalidTransform;
+        if (!std::isfinite(m[i])) return Status::InvalidTransform;
+    if (m[12] != 0.0 || m[13] != 0.0 || m[14] != 0.0 || m[15] != 1.0) return Status::InvalidTransform;
     const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                        m[2] * (m[4] * m[9] - m[5] * m[8]);
-    if (det == 0.0 || !std::isfinite(det))
-        return Status::InvalidTransform;
+    if (det == 0.0 || !std::isfinite(det)) return Status::InvalidTransform;
     std::vector<double> moved(body.points.size());
     for (size_t i = 0; i < body.points.size(); i += 3) {
         const double x = body.points[i], y = body.points[i + 1], z = body.points[i + 2];
         for (int r = 0; r < 3; ++r) {
             const double value = m[4 * r] * x + m[4 * r + 1] * y + m[4 * r + 2] * z + m[4 * r + 3];
-            if (!std::isfinite(value))
-                return Status::InvalidTransform;
+            if (!std::isfinite(value)) return Status::InvalidTransform;
             moved[i + size_t(r)] = value;
         }
     }

@@ -24,8 +24,8 @@ Status computeTwins(const std::vector<uint32_t>& triangles, size_t vertexCount, 
 // Gives every extra fan of triangles around a pinched vertex its own vertex:
 // appends to `extraSource` the original index of each new vertex (numbered
 // from vertexCount on) and rewrites the triangles. Returns the new count.
-size_t splitPinchedVertices(std::vector<uint32_t>& triangles, size_t vertexCount, const std::vector<uint32_t>& twin,
-                            std::vector<uint32_t>& extraSource);
+size_t splitPinchedVertices(std::vector<uint32_t>& triangles, size_t vertexCount,
+                            const std::vector<uint32_t>& twin, std::vector<uint32_t>& extraSource);
 
 // Builds the halfedge mesh directly from triangles whose twins are known, in
 // one linear pass (no per-face search, no border halfedges).

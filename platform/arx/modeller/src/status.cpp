@@ -4,18 +4,30 @@ namespace kvm {
 
 const char* statusText(Status status) {
     switch (status) {
-    case Status::Ok: return "ok";
-    case Status::Empty: return "the solid is empty";
-    case Status::InvalidData: return "invalid body data (vertex index, loop size or coordinate)";
-    case Status::DegenerateFace: return "a face cannot be triangulated in its plane";
-    case Status::NotClosed: return "the shell is not closed";
-    case Status::InconsistentOrientation: return "faces are not consistently oriented";
-    case Status::NonManifoldEdge: return "an edge is shared by more than two faces";
-    case Status::NoVolume: return "the shell does not bound a positive volume";
-    case Status::SelfIntersecting: return "faces intersect each other";
-    case Status::BooleanFailed: return "the Boolean operation failed";
-    case Status::InvalidTransform: return "the transformation is singular or not affine";
-    case Status::WriteFailed: return "the file could not be written";
+    case Status::Ok:
+        return "ok";
+    case Status::Empty:
+        return "the solid is empty";
+    case Status::InvalidData:
+        return "invalid body data (vertex index, loop size or coordinate)";
+    case Status::DegenerateFace:
+        return "a face cannot be triangulated in its plane";
+    case Status::NotClosed:
+        return "the shell is not closed";
+    case Status::InconsistentOrientation:
+        return "faces are not consistently oriented";
+    case Status::NonManifoldEdge:
+        return "an edge is shared by more than two faces";
+    case Status::NoVolume:
+        return "the shell does not bound a positive volume";
+    case Status::SelfIntersecting:
+        return "faces intersect each other";
+    case Status::BooleanFailed:
+        return "the Boolean operation failed";
+    case Status::InvalidTransform:
+        return "the transformation is singular or not affine";
+    case Status::WriteFailed:
+        return "the file could not be written";
     }
     return "unknown status";
 }

@@ -10,16 +10,19 @@
 namespace kvm::detail {
 namespace {
 
-inline uint32_t nextCorner(uint32_t c) { return c % 3 == 2 ? c - 2 : c + 1; }
-inline uint32_t previousCorner(uint32_t c) { return c % 3 == 0 ? c + 2 : c - 1; }
+inline uint32_t nextCorner(uint32_t c) {
+    return c % 3 == 2 ? c - 2 : c + 1;
+}
+inline uint32_t previousCorner(uint32_t c) {
+    return c % 3 == 0 ? c + 2 : c - 1;
+}
 
 } // namespace
 
 Status computeTwins(const std::vector<uint32_t>& tri, size_t vertexCount, std::vector<uint32_t>& twin) {
     const size_t corners = tri.size();
     for (size_t c = 0; c < corners; ++c)
-        if (tri[c] == tri[nextCorner(uint32_t(c))])
-            return Status::DegenerateFace;
+        if (tri[c] == tri[nextCorner(uint32_t(c))]) return Status::DegenerateFace;
     // Corners of each vertex, sorted by the vertex their edge leads to.
     std::vector<uint32_t> start(vertexCount + 1, 0);
     for (uint32_t v : tri)
@@ -39,10 +42,10 @@ Status computeTwins(const std::vector<uint32_t>& tri, size_t vertexCount, std::v
     // Number of directed edges from -> to, and the corner of the first one.
     auto find = [&](uint32_t from, uint32_t to, uint32_t& corner) {
         auto first = byVertex.begin() + start[from], last = byVertex.begin() + start[from + 1];
-        auto lower = std::lower_bound(first, last, to, [&target](uint32_t c, uint32_t t) { return target(c) < t; });
+        auto lower =
+            std::lower_bound(first, last, to, [&target](uint32_t c, uint32_t t) { return target(c) < t; });
         size_t count = 0;
-        if (lower != last)
-            corner = *lower;
+        if (lower != last) corner = *lower;
         while (lower != last && target(*lower) == to) {
             ++count;
             ++lower;
@@ -78,8 +81,7 @@ size_t splitPinchedVertices(std::vector<uint32_t>& tri, size_t vertexCount, cons
     std::vector<char> visited(corners, 0);
     std::vector<char> vertexSeen(vertexCount, 0);
     for (size_t c0 = 0; c0 < corners; ++c0) {
-        if (visited[c0])
-            continue;
+        if (visited[c0]) continue;
         const uint32_t v = tri[c0];
         uint32_t id = v;
         if (vertexSeen[v]) {
@@ -134,12 +136,10 @@ void buildMesh(const double* points, size_t vertexCount, const std::vector<uint3
 Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched) {
     std::vector<uint32_t> tri;
     Status status = triangulate(body, tri);
-    if (status != Status::Ok)
-        return status;
+    if (status != Status::Ok) return status;
     std::vector<uint32_t> twin;
     status = computeTwins(tri, body.vertexCount(), twin);
-    if (status != Status::Ok)
-        return status;
+    if (status != Status::Ok) return status;
     std::vector<uint32_t> extraSource;
     splitPinchedVertices(tri, body.vertexCount(), twin, extraSource);
     pinched = !extraSource.empty();
@@ -172,8 +172,7 @@ void mergeCoincidentVertices(kvf::Polyhedron& body) {
             if (other == kNone) {
                 slot[i] = uint32_t(v);
                 remap[v] = uint32_t(kept);
-                if (kept != v)
-                    std::memcpy(&body.points[3 * kept], &body.points[3 * v], 3 * sizeof(double));
+                if (kept != v) std::memcpy(&body.points[3 * kept], &body.points[3 * v], 3 * sizeof(double));
                 ++kept;
                 break;
             }
@@ -183,8 +182,7 @@ void mergeCoincidentVertices(kvf::Polyhedron& body) {
             }
         }
     }
-    if (kept == n)
-        return;
+    if (kept == n) return;
     body.points.resize(3 * kept);
     for (uint32_t& v : body.loopVertices)
         v = remap[v];
@@ -211,8 +209,7 @@ void meshToBody(const Mesh& mesh, kvf::Polyhedron& body) {
                 loop[n] = id;
             else if (n == 64)
                 longLoop.assign(loop, loop + 64);
-            if (n >= 64)
-                longLoop.push_back(id);
+            if (n >= 64) longLoop.push_back(id);
             ++n;
         }
         if (n <= 64)

@@ -26,7 +26,7 @@ using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
 using Cdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, Tds, CGAL::Exact_predicates_tag>;
 
 class FaceTriangulator {
-public:
+  public:
     FaceTriangulator(const kvf::Polyhedron& body, std::vector<uint32_t>& out) : body_(body), out_(out) {}
 
     bool face(size_t f) {
@@ -44,12 +44,11 @@ public:
             return true;
         }
         chooseProjection(firstLoop);
-        if (endLoop - firstLoop == 1 && n == 4 && quad(outer))
-            return true;
+        if (endLoop - firstLoop == 1 && n == 4 && quad(outer)) return true;
         return general(firstLoop, endLoop);
     }
 
-private:
+  private:
     Point2 project(uint32_t v) const {
         const double* p = body_.points.data() + 3 * size_t(v);
         return Point2(p[u_], p[w_]);
@@ -70,16 +69,14 @@ private:
         }
         int axis = 0;
         for (int k = 1; k < 3; ++k)
-            if (std::fabs(normal[k]) > std::fabs(normal[axis]))
-                axis = k;
+            if (std::fabs(normal[k]) > std::fabs(normal[axis])) axis = k;
         u_ = (axis + 1) % 3;
         w_ = (axis + 2) % 3;
         flip_ = normal[axis] < 0;
     }
 
     void emit(uint32_t a, uint32_t b, uint32_t c) {
-        if (flip_)
-            std::swap(b, c);
+        if (flip_) std::swap(b, c);
         out_.push_back(a);
         out_.push_back(b);
         out_.push_back(c);
@@ -120,12 +117,10 @@ private:
                     cdt_.insert_constraint(previous, h);
                 previous = h;
             }
-            if (previous != first)
-                cdt_.insert_constraint(previous, first);
+            if (previous != first) cdt_.insert_constraint(previous, first);
         }
         // Crossing loops make the triangulation add intersection points.
-        if (cdt_.number_of_vertices() != distinct)
-            return false;
+        if (cdt_.number_of_vertices() != distinct) return false;
         markNesting();
         const size_t before = out_.size();
         for (auto fh = cdt_.finite_faces_begin(); fh != cdt_.finite_faces_end(); ++fh)
@@ -144,25 +139,21 @@ private:
             const Cdt::Edge e = border.back();
             border.pop_back();
             Cdt::Face_handle next = e.first->neighbor(e.second);
-            if (next->info().nesting == -1)
-                flood(next, e.first->info().nesting + 1, border);
+            if (next->info().nesting == -1) flood(next, e.first->info().nesting + 1, border);
         }
     }
 
     void flood(Cdt::Face_handle start, int level, std::vector<Cdt::Edge>& border) {
-        if (start->info().nesting != -1)
-            return;
+        if (start->info().nesting != -1) return;
         stack_.assign(1, start);
         while (!stack_.empty()) {
             Cdt::Face_handle fh = stack_.back();
             stack_.pop_back();
-            if (fh->info().nesting != -1)
-                continue;
+            if (fh->info().nesting != -1) continue;
             fh->info().nesting = level;
             for (int i = 0; i < 3; ++i) {
                 Cdt::Face_handle n = fh->neighbor(i);
-                if (n->info().nesting != -1)
-                    continue;
+                if (n->info().nesting != -1) continue;
                 if (cdt_.is_constrained(Cdt::Edge(fh, i)))
                     border.emplace_back(fh, i);
                 else
@@ -187,17 +178,13 @@ Status validate(const kvf::Polyhedron& body) {
         body.faceLoopStart.back() != body.loopCount() || body.loopStart.back() != body.loopVertices.size())
         return Status::InvalidData;
     for (double c : body.points)
-        if (!std::isfinite(c))
-            return Status::InvalidData;
+        if (!std::isfinite(c)) return Status::InvalidData;
     for (size_t f = 0; f < body.faceCount(); ++f)
-        if (body.faceLoopStart[f + 1] <= body.faceLoopStart[f])
-            return Status::InvalidData;
+        if (body.faceLoopStart[f + 1] <= body.faceLoopStart[f]) return Status::InvalidData;
     for (size_t l = 0; l < body.loopCount(); ++l)
-        if (body.loopStart[l + 1] < body.loopStart[l] + 3)
-            return Status::InvalidData;
+        if (body.loopStart[l + 1] < body.loopStart[l] + 3) return Status::InvalidData;
     for (uint32_t v : body.loopVertices)
-        if (v >= vertexCount)
-            return Status::InvalidData;
+        if (v >= vertexCount) return Status::InvalidData;
     return Status::Ok;
 }
 
@@ -206,12 +193,12 @@ Status validate(const kvf::Polyhedron& body) {
 Status triangulate(const kvf::Polyhedron& body, std::vector<uint32_t>& triangles) {
     triangles.clear();
     const Status valid = detail::validate(body);
-    if (valid != Status::Ok)
-        return valid;
+    if (valid != Status::Ok) return valid;
     size_t count = 0;
     for (size_t f = 0; f < body.faceCount(); ++f) {
         const uint32_t loops = body.faceLoopStart[f + 1] - body.faceLoopStart[f];
-        count += body.loopStart[body.faceLoopStart[f + 1]] - body.loopStart[body.faceLoopStart[f]] + 2 * loops - 4;
+        count +=
+            body.loopStart[body.faceLoopStart[f + 1]] - body.loopStart[body.faceLoopStart[f]] + 2 * loops - 4;
     }
     triangles.reserve(3 * count);
     detail::FaceTriangulator triangulator(body, triangles);
