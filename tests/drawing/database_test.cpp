@@ -1,10 +1,29 @@
 #include "acedads.h"
 #include "dbsol3d.h"
+#include "kvhost.h"
 #include "testhost.h"
+#include "utf8.h"
 
 namespace {
 
 using DatabaseTest = DrawingTest;
+
+// A new host session works on a new, empty drawing with no file name.
+TEST_F(DatabaseTest, NewSessionStartsWithANewDrawing) {
+    append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1)));
+    std::wstring error;
+    ASSERT_TRUE(
+        kvdrawing::OpenDrawing(kvwin32::FromUtf8(KV_SAMPLES_DIR "/dxf/libredwg_example_2000.dxf"), error));
+    const AcDbDatabase* before = db();
+    kvhost::StartSession();
+    EXPECT_NE(db(), before);
+    EXPECT_TRUE(kvdrawing::DrawingPath().empty());
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(space->entityIds().empty());
+    space->close();
+    kvhost::EndSession();
+}
 
 TEST_F(DatabaseTest, OpenRefusalsCarryTheHostStatuses) {
     const AcDbObjectId line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));

@@ -230,6 +230,44 @@ TEST_F(DxfTest, NewDrawingSavesForEzdxf) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// SAT text comes back whole through the cipher, from the host and from
+// ezdxf: long lines cut into 255-character pieces (here with the space after
+// a ciphered 'A' cut off into the next piece), in text large enough to be
+// ciphered and read in several parallel parts.
+TEST_F(DxfTest, SatTextComesBackThroughTheCipher) {
+    TempDir temp;
+    std::string sat = "21500 0 1 0\n@7 unknown 23 Autodesk AutoCAD 21.0\n";
+    for (int i = 0; sat.size() < (size_t(3) << 20); ++i) {
+        sat += "point $-1 -1 -1 $-1 " + std::to_string(i) + " 1.5 -2.75 #\n";
+        if (i % 997 == 0) sat += std::string(300 + i % 7, 'A') + " @_~^ end\n";
+    }
+    sat += "End-of-ASM-data\n";
+    auto* solid = new AcDb3dSolid;
+    ASSERT_EQ(solid->setSatText(sat), Acad::eOk);
+    const AcDbObjectId id = append(solid);
+    const AcDbHandle handle = id.handle();
+    const std::string handleName = kvwin32::ToUtf8(handleText(id));
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("sat.dxf")), error)) << kvwin32::ToUtf8(error);
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("sat.dxf")), error)) << kvwin32::ToUtf8(error);
+    AcDb3dSolid* read = nullptr;
+    AcDbObjectId readId;
+    ASSERT_EQ(db()->getAcDbObjectId(readId, false, handle), Acad::eOk);
+    ASSERT_EQ(acdbOpenObject(read, readId, AcDb::kForRead), Acad::eOk);
+    EXPECT_TRUE(read->satText() == sat);
+    read->close();
+    std::ofstream(temp.file("sat.txt"), std::ios::binary) << sat;
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "solid = doc.entitydb.get(sys.argv[2])\n"
+                                            "expected = open(sys.argv[3]).read().split('\\n')[:-1]\n"
+                                            "got = list(solid.acis_data)\n"
+                                            "assert got == expected, (len(got), len(expected))\n";
+    const std::string command = std::string(KV_PYTHON) + " " + temp.file("check.py") + " " +
+                                temp.file("sat.dxf") + " " + handleName + " " + temp.file("sat.txt");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // R12 has no ACIS data: a solid in a drawing read from R12 fails the save
 // visibly, and the file on disk stays as it was.
 TEST_F(DxfTest, R12DrawingRefusesToDropASolid) {
@@ -268,12 +306,29 @@ TEST_F(DxfTest, BadFilesLeaveTheDrawingAsItWas) {
     };
     std::string newer = sample;
     newer.replace(newer.find("AC1015"), 6, "AC1027");
+    // Files of several megabytes are read in parallel parts: a fault far
+    // into one is still named by its line.
+    std::string big = "0\nSECTION\n2\nENTITIES\n";
+    while (big.size() < (size_t(6) << 20))
+        big += "0\nPOINT\n8\n0\n10\n1.5\n20\n2.5\n30\n3.5\n";
+    const size_t badLine = 4 + 10 * 100000 + 5; // the code line "10" of a point past the first part
+    std::string bad = big + "0\nENDSEC\n0\nEOF\n";
+    size_t at = 0;
+    for (size_t line = 1; line < badLine; ++line)
+        at = bad.find('\n', at) + 1;
+    bad.replace(at, 2, "1O");
+    const std::string badExpected = "line " + std::to_string(badLine) + ": expected a group code, found '1O'";
+    const std::string cut = big + "0\nENDSEC\n0\n";
+    const std::string cutExpected =
+        "line " + std::to_string(4 + 10 * ((big.size() - 21) / 33) + 3) + ": group code 0 has no value";
     const Case cases[] = {
         {"text.dxf", "Hello, this is not a drawing\n", "not a DXF file"},
         {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x00", "binary DXF"},
         {"truncated.dxf", sample.substr(0, sample.size() / 2), "truncated"},
         {"newer.dxf", newer, "newer than R2010"},
         {"empty.dxf", "", "empty"},
+        {"bad_late.dxf", bad, badExpected.c_str()},
+        {"cut_late.dxf", cut, cutExpected.c_str()},
     };
     for (const Case& c : cases) {
         const std::string path = temp.file(c.name);

@@ -9,11 +9,11 @@
 
 #include "dbmain.h"
 
+// One group: its code and its value line as read, without the line break.
+// Tags of a file lie in one array, tag i on lines 2i + 1 and 2i + 2.
 struct AcDbDxfTag {
     int code = 0;
-    std::string_view value; // the value line as read, without line break
-    size_t line = 0;        // 1-based line of the group code in the file
-    size_t offset = 0;      // byte offset of the group-code line in the file
+    std::string_view value;
 };
 
 class ACAD_API AcDbDxfFiler {
@@ -25,6 +25,17 @@ class ACAD_API AcDbDxfFiler {
         : m_tags(tags), m_count(count), m_version(version) {}
     // Writing: pairs go to out.
     AcDbDxfFiler(std::string& out, Version version) : m_out(&out), m_version(version) {}
+
+    // Where a writing filer hands large blocks (a file): they are passed on
+    // as they are instead of being copied into out first.
+    class Sink {
+      public:
+        virtual ~Sink() = default;
+        // Writes out's pending text, then bytes, and empties out.
+        virtual void write(std::string& out, std::string_view bytes) = 0;
+    };
+    AcDbDxfFiler(std::string& out, Version version, Sink* sink)
+        : m_out(&out), m_sink(sink), m_version(version) {}
 
     Version version() const { return m_version; }
     bool isReading() const { return m_out == nullptr; }
@@ -49,10 +60,13 @@ class ACAD_API AcDbDxfFiler {
     void writePoint(int code, const AcGePoint3d& point);
     // Subclass markers (group 100) exist from R13 on.
     void writeSubclass(const char* name);
+    // Appends text already in DXF form (whole group lines).
+    void writeRaw(std::string_view bytes);
 
   private:
     const AcDbDxfTag* m_tags = nullptr;
     size_t m_count = 0;
     std::string* m_out = nullptr;
+    Sink* m_sink = nullptr;
     Version m_version;
 };

@@ -8,7 +8,9 @@
 
 namespace kvdrawing {
 
-// Replaces the working drawing with a new, empty one (no file name).
+// Replaces the working drawing with a new, empty one (no file name). The
+// first use of the working database makes one; a host session that wants a
+// fresh drawing calls this.
 ACAD_API void NewDrawing();
 // Reads a DXF file into the working drawing. On failure the drawing stays
 // as it was and error holds one line naming the file and what is wrong.

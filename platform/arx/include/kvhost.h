@@ -12,8 +12,9 @@
 namespace kvhost {
 
 // A fresh host: system variables at their defaults, no registered commands,
-// no menus, one new document and a private temporary folder (mode 0700)
-// named by the environment variables TEMP and TMP. Ends a running session first.
+// no menus, one new document with a new, empty drawing (kvdrawing::NewDrawing)
+// and a private temporary folder (mode 0700) named by the environment
+// variables TEMP and TMP. Ends a running session first.
 ACAD_API void StartSession();
 // Unloads every module (kUnloadAppMsg, then the module unload), closes the
 // documents and removes the temporary folder.

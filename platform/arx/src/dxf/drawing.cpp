@@ -1,7 +1,6 @@
 // The host's drawing and its OPEN and SAVE commands.
 #include <memory>
 
-#include "acdocman.h"
 #include "acedads.h"
 #include "dbapserv.h"
 #include "kvdrawing.h"
@@ -17,17 +16,6 @@ struct HostDrawing {
 HostDrawing& Drawing() {
     static HostDrawing drawing;
     return drawing;
-}
-
-// A new document starts with a new drawing.
-class DrawingReactor final : public AcApDocManagerReactor {
-  public:
-    void documentCreated(AcApDocument*) override { kvdrawing::NewDrawing(); }
-};
-
-DrawingReactor& Reactor() {
-    static DrawingReactor reactor;
-    return reactor;
 }
 
 int OpenCommand(kvhost::CommandInput& input) {
@@ -74,7 +62,6 @@ int SaveAsCommand(kvhost::CommandInput& input) {
 }
 
 const bool registered = [] {
-    if (AcApDocManager* manager = acDocManagerPtr()) manager->addReactor(&Reactor());
     kvhost::RegisterHostCommand(L"OPEN", OpenCommand);
     kvhost::RegisterHostCommand(L"SAVE", SaveCommand);
     kvhost::RegisterHostCommand(L"SAVEAS", SaveAsCommand);

@@ -1,6 +1,10 @@
 // Reading ASCII DXF: a tokenizer that turns the file into group-code/value
 // tags, then a builder that makes the objects the drawing models and keeps
 // every other part of the file as it was read.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -9,6 +13,7 @@
 
 #include "dbproxy.h"
 #include "../db/dxfregistry.h"
+#include "buffers.h"
 #include "dxfsource.h"
 #include "utf8.h"
 
@@ -56,42 +61,130 @@ bool parseCode(std::string_view text, int& code) {
     return true;
 }
 
-std::vector<AcDbDxfTag> tokenize(const std::string& bytes) {
+// The file's groups in one flat array. The file is cut into parts at line
+// ends; counting the lines of each part first tells every part where its
+// groups go, so the parts are read in parallel straight into place.
+class Tags {
+  public:
+    size_t size() const { return m_count; }
+    const AcDbDxfTag& operator[](size_t i) const { return m_tags[i]; }
+    AcDbDxfTag* data() { return m_tags.data(); }
+
+    void read(std::string_view bytes);
+
+  private:
+    kvdxf::PageArray<AcDbDxfTag> m_tags;
+    size_t m_count = 0;
+};
+
+size_t nextLine(std::string_view bytes, size_t at) {
+    if (at >= bytes.size()) return bytes.size();
+    const void* nl = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+    return nl ? static_cast<size_t>(static_cast<const char*>(nl) - bytes.data()) + 1 : bytes.size();
+}
+
+void Tags::read(std::string_view bytes) {
     static const char binarySentinel[] = "AutoCAD Binary DXF";
-    if (bytes.compare(0, sizeof binarySentinel - 1, binarySentinel) == 0)
+    if (bytes.substr(0, sizeof binarySentinel - 1) == binarySentinel)
         throw DxfError("it is a binary DXF file; this host reads ASCII DXF only");
     if (bytes.empty()) throw DxfError("the file is empty, expected an ASCII DXF drawing");
-    std::vector<AcDbDxfTag> tags;
-    tags.reserve(bytes.size() / 16);
-    size_t pos = 0, line = 1;
     const size_t n = bytes.size();
-    while (pos < n) {
-        const size_t codeStart = pos;
-        size_t end = bytes.find('\n', pos);
-        if (end == std::string::npos) end = n;
-        int code = 0;
-        const std::string_view codeText(bytes.data() + pos, end - pos);
-        if (!parseCode(codeText, code)) {
-            if (trimmed(codeText).empty() && end >= n) break; // trailing blank line
-            if (tags.empty())
-                throw DxfError("not a DXF file: " + atLine(line) + "expected a group code, found " +
-                               quoted(codeText));
-            throw DxfError(atLine(line) + "expected a group code, found " + quoted(codeText));
+    const unsigned parts = kvdxf::partsFor(n, size_t(1) << 20);
+    struct Part {
+        size_t begin, end; // bytes, at line starts
+        size_t line;       // 0-based index of the part's first line
+        size_t badLine;    // the first line that is not a group code (0: none)
+    };
+    std::vector<Part> part(parts);
+    for (unsigned k = 0; k < parts; ++k)
+        part[k].begin = k == 0 ? 0 : std::max(part[k - 1].begin, nextLine(bytes, n * k / parts));
+    for (unsigned k = 0; k < parts; ++k)
+        part[k].end = k + 1 < parts ? part[k + 1].begin : n;
+    kvdxf::forEachPart(parts, [&](unsigned k) {
+        size_t lines = 0;
+        const char* p = bytes.data() + part[k].begin;
+        const char* const end = bytes.data() + part[k].end;
+        while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) !=
+               nullptr) {
+            ++lines;
+            ++p;
         }
-        pos = end + 1;
-        if (pos > n || (pos == n && end == n)) {
-            throw DxfError(atLine(line) + "group code " + std::to_string(code) +
+        part[k].line = lines;
+    });
+    size_t lines = 0;
+    for (Part& p : part) {
+        const size_t count = p.line;
+        p.line = lines;
+        lines += count;
+    }
+    if (bytes.back() != '\n') ++lines;
+    // A last group code without its value: a blank line is let pass, anything
+    // else means the file was cut short or is not DXF.
+    size_t lastLine = 0; // 1-based, when the last line is a group code alone
+    std::string_view lastText;
+    if (lines % 2 == 1) {
+        const size_t nl = bytes.back() == '\n' ? (n >= 2 ? bytes.rfind('\n', n - 2) : std::string_view::npos)
+                                               : bytes.rfind('\n');
+        lastText = bytes.substr(nl == std::string_view::npos ? 0 : nl + 1);
+        if (!lastText.empty() && lastText.back() == '\n') lastText.remove_suffix(1);
+        if (!trimmed(lastText).empty()) lastLine = lines;
+    }
+    m_count = lines / 2;
+    m_tags.allocate(m_count);
+    kvdxf::forEachPart(parts, [&](unsigned k) {
+        part[k].badLine = 0;
+        size_t line = part[k].line;
+        size_t pos = part[k].begin;
+        if (line % 2 == 1) { // the part begins with the value of a group read by the part before
+            pos = nextLine(bytes, pos);
+            ++line;
+        }
+        while (pos < part[k].end && line / 2 < m_count) {
+            const size_t valueStart = nextLine(bytes, pos);
+            AcDbDxfTag& tag = m_tags[line / 2];
+            if (!parseCode(bytes.substr(pos, valueStart - pos - 1), tag.code)) {
+                part[k].badLine = line + 1;
+                return;
+            }
+            const size_t valueEnd = nextLine(bytes, valueStart);
+            size_t length = valueEnd - valueStart;
+            if (length && bytes[valueStart + length - 1] == '\n') --length;
+            if (length && bytes[valueStart + length - 1] == '\r') --length;
+            tag.value = bytes.substr(valueStart, length);
+            pos = valueEnd;
+            line += 2;
+        }
+    });
+    size_t badLine = 0;
+    for (const Part& p : part)
+        if (p.badLine) {
+            badLine = p.badLine;
+            break;
+        }
+    std::string_view text;
+    int lastCode = 0;
+    if (badLine) {
+        // The line is found again from the group read before it.
+        const size_t tag = (badLine - 1) / 2;
+        const size_t at =
+            tag == 0 ? 0 : nextLine(bytes, static_cast<size_t>(m_tags[tag - 1].value.data() - bytes.data()));
+        text = bytes.substr(at, nextLine(bytes, at) - at);
+        if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    } else if (lastLine) {
+        if (!parseCode(lastText, lastCode)) {
+            badLine = lastLine;
+            text = lastText;
+        } else {
+            throw DxfError(atLine(lastLine) + "group code " + std::to_string(lastCode) +
                            " has no value: the file is truncated");
         }
-        size_t valueEnd = bytes.find('\n', pos);
-        if (valueEnd == std::string::npos) valueEnd = n;
-        std::string_view value(bytes.data() + pos, valueEnd - pos);
-        if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-        tags.push_back({code, value, line, codeStart});
-        pos = valueEnd + 1;
-        line += 2;
     }
-    return tags;
+    if (badLine) {
+        if (badLine <= 2)
+            throw DxfError("not a DXF file: " + atLine(badLine) + "expected a group code, found " +
+                           quoted(text));
+        throw DxfError(atLine(badLine) + "expected a group code, found " + quoted(text));
+    }
 }
 
 bool isZero(const AcDbDxfTag& tag, std::string_view value) {
@@ -100,7 +193,7 @@ bool isZero(const AcDbDxfTag& tag, std::string_view value) {
 
 class Builder {
   public:
-    Builder(AcDbDatabase::Impl& impl, std::vector<AcDbDxfTag>& tags, AcDbDatabase::Impl::DxfSource& source)
+    Builder(AcDbDatabase::Impl& impl, Tags& tags, AcDbDatabase::Impl::DxfSource& source)
         : m_impl(impl), m_tags(tags), m_src(source) {}
 
     void build();
@@ -109,7 +202,16 @@ class Builder {
     using Segment = AcDbDatabase::Impl::DxfSource::Segment;
     using Part = AcDbDatabase::Impl::DxfSource::Part;
 
-    size_t offsetOf(size_t i) const { return i < m_tags.size() ? m_tags[i].offset : m_src.bytes.size(); }
+    // Where the group-code line of group i begins: after the line end before it.
+    size_t offsetOf(size_t i) const {
+        if (i >= m_tags.size()) return m_src.bytes.size();
+        const char* const first = m_src.bytes.data();
+        const char* p = m_tags[i].value.data() - 1; // the code line's '\n'
+        while (p > first && p[-1] != '\n')
+            --p;
+        return static_cast<size_t>(p - first);
+    }
+    static size_t lineOf(size_t i) { return 2 * i + 1; }
     size_t nextZero(size_t i) const {
         while (i < m_tags.size() && m_tags[i].code != 0)
             ++i;
@@ -142,7 +244,7 @@ class Builder {
     void finishDefaults();
 
     AcDbDatabase::Impl& m_impl;
-    std::vector<AcDbDxfTag>& m_tags;
+    Tags& m_tags;
     AcDbDatabase::Impl::DxfSource& m_src;
     size_t m_rawStart = 0;
     std::string m_versionName;
@@ -205,7 +307,7 @@ void Builder::readTables(size_t begin, size_t end) {
         while (endTab < end && !isZero(m_tags[endTab], "ENDTAB"))
             endTab = nextZero(endTab + 1);
         if (endTab >= end)
-            throw DxfError(atLine(m_tags[tableStart].line) + "table " + std::string(tableName) +
+            throw DxfError(atLine(lineOf(tableStart)) + "table " + std::string(tableName) +
                            " has no ENDTAB: the file is truncated or damaged");
 
         AcDbObjectId* tableId = nullptr;
@@ -425,13 +527,13 @@ void Builder::readEntities(size_t begin, size_t end) {
 size_t Builder::readSection(size_t i) {
     const size_t start = i;
     if (i + 1 >= m_tags.size() || m_tags[i + 1].code != 2)
-        throw DxfError(atLine(m_tags[i].line) + "SECTION without a name (group code 2)");
+        throw DxfError(atLine(lineOf(i)) + "SECTION without a name (group code 2)");
     const std::string name(trimmed(m_tags[i + 1].value));
     size_t endsec = i + 2;
     while (endsec < m_tags.size() && !isZero(m_tags[endsec], "ENDSEC"))
         ++endsec;
     if (endsec >= m_tags.size())
-        throw DxfError("section " + name + " that begins at " + atLine(m_tags[start].line) +
+        throw DxfError("section " + name + " that begins at " + atLine(lineOf(start)) +
                        "has no ENDSEC: the file is truncated");
     const size_t after = endsec + 1;
     if (name == "HEADER") {
@@ -457,7 +559,7 @@ void Builder::build() {
     while (i < m_tags.size() && m_tags[i].code == 999)
         ++i;
     if (i >= m_tags.size() || !isZero(m_tags[i], "SECTION"))
-        throw DxfError("not a DXF file: " + atLine(i < m_tags.size() ? m_tags[i].line : 1) +
+        throw DxfError("not a DXF file: " + atLine(i < m_tags.size() ? lineOf(i) : 1) +
                        "expected group 0 with SECTION");
     for (size_t h = i; h + 1 < m_tags.size(); h = nextZero(h + 1)) {
         if (isZero(m_tags[h], "SECTION") && m_tags[h + 1].code == 2 &&
@@ -491,19 +593,67 @@ void Builder::build() {
             sawEof = true;
             break;
         } else {
-            throw DxfError(atLine(tag.line) + "expected SECTION or EOF, found group " +
+            throw DxfError(atLine(lineOf(i)) + "expected SECTION or EOF, found group " +
                            std::to_string(tag.code) + " " + quoted(tag.value));
         }
     }
     if (!sawEof)
-        throw DxfError("the file ends at line " +
-                       std::to_string(m_tags.empty() ? 0 : m_tags.back().line + 1) +
+        throw DxfError("the file ends at line " + std::to_string(2 * m_tags.size()) +
                        " without EOF: it is truncated");
     pushRaw(m_src.bytes.size());
     finishDefaults();
 }
 
 } // namespace
+
+AcDbDatabase::Impl::DxfSource::~DxfSource() {
+    if (m_mapping) munmap(m_mapping, m_mappedBytes);
+}
+
+bool AcDbDatabase::Impl::DxfSource::load(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return false;
+    }
+    // A regular file is mapped: its pages come straight from the page cache.
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        const size_t size = static_cast<size_t>(info.st_size);
+        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (mapping != MAP_FAILED) {
+            ::close(fd);
+            m_mapping = mapping;
+            m_mappedBytes = size;
+            bytes = std::string_view(static_cast<const char*>(mapping), size);
+            return true;
+        }
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (got == 0) break;
+        m_read.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    bytes = m_read;
+    return true;
+}
 
 bool acdbDxfVersionFromName(std::string_view name, AcDbDxfFiler::Version& version) {
     if (name == "AC1009")
@@ -543,24 +693,18 @@ Acad::ErrorStatus AcDbDatabase::readDxfFile(const ACHAR* fileName) {
         return es;
     };
     auto source = std::make_unique<Impl::DxfSource>();
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            return fail(std::string("cannot open the file: ") + std::strerror(errno), Acad::eFileNotFound);
-        std::fseek(file, 0, SEEK_END);
-        const long size = std::ftell(file);
-        std::fseek(file, 0, SEEK_SET);
-        source->bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-        const size_t got =
-            source->bytes.empty() ? 0 : std::fread(&source->bytes[0], 1, source->bytes.size(), file);
-        std::fclose(file);
-        if (got != source->bytes.size()) return fail("cannot read the file", Acad::eFileAccessErr);
+    if (!source->load(path)) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR || error == EACCES)
+            return fail(std::string("cannot open the file: ") + std::strerror(error), Acad::eFileNotFound);
+        return fail(std::string("cannot read the file: ") + std::strerror(error), Acad::eFileAccessErr);
     }
     // The drawing is built aside and takes the place of the current one only
     // when the whole file was read.
     AcDbDatabase fresh(false);
     try {
-        std::vector<AcDbDxfTag> tags = tokenize(source->bytes);
+        Tags tags;
+        tags.read(source->bytes);
         Builder builder(*fresh.m_impl, tags, *source);
         builder.build();
     } catch (const DxfError& error) {

@@ -1,10 +1,12 @@
 // Writing ASCII DXF: what the drawing models is written from its objects,
 // everything else back as it was read. The file is written beside the
 // target under a temporary name and renamed over it only when complete.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "dbproxy.h"
 #include "../db/dxfregistry.h"
@@ -24,9 +26,9 @@ std::string_view trimmed(std::string_view v) {
     return v;
 }
 
-class Writer {
+class Writer final : public AcDbDxfFiler::Sink {
   public:
-    Writer(AcDbDatabase::Impl& impl, std::FILE* file) : m_impl(impl), m_file(file) {
+    Writer(AcDbDatabase::Impl& impl, int fd) : m_impl(impl), m_fd(fd) {
         const DxfSource* src = impl.dxf.get();
         m_version = src && src->version == AcDbDxfFiler::kR12 ? AcDbDxfFiler::kR12 : AcDbDxfFiler::kR2010;
         // Text of files before R2007 is ANSI_1252; from R2007 on it is UTF-8.
@@ -36,20 +38,42 @@ class Writer {
     // Why the drawing cannot be written in its release, when that is the failure.
     const std::string& refusal() const { return m_refusal; }
 
+    void write(std::string& out, std::string_view bytes) override {
+        writeAll(out);
+        out.clear();
+        writeAll(bytes);
+    }
+
   private:
+    void writeAll(std::string_view bytes) {
+        while (!bytes.empty() && !m_failed) {
+            const ssize_t done = ::write(m_fd, bytes.data(), std::min<size_t>(bytes.size(), size_t(1) << 30));
+            if (done < 0 && errno == EINTR) continue;
+            if (done <= 0) {
+                m_failed = true;
+                return;
+            }
+            bytes.remove_prefix(static_cast<size_t>(done));
+            m_written += static_cast<size_t>(done);
+        }
+        // The disk starts on what is written while the rest is made, so that
+        // the closing fsync has little left to wait for.
+        if (m_written - m_started >= (size_t(64) << 20)) {
+            ::sync_file_range(m_fd, static_cast<off_t>(m_started), static_cast<off_t>(m_written - m_started),
+                              SYNC_FILE_RANGE_WRITE);
+            m_started = m_written;
+        }
+    }
     void flush(bool force = false) {
         if (!force && m_out.size() < (1u << 20)) return;
-        if (!m_out.empty() && std::fwrite(m_out.data(), 1, m_out.size(), m_file) != m_out.size())
-            m_failed = true;
+        writeAll(m_out);
         m_out.clear();
     }
     void raw(AcDbSourceRange range) {
-        const std::string& bytes = m_impl.dxf->bytes;
+        const std::string_view bytes = m_impl.dxf->bytes;
         if (!m_transcode) {
             flush(true);
-            if (range.end > range.begin && std::fwrite(bytes.data() + range.begin, 1, range.end - range.begin,
-                                                       m_file) != range.end - range.begin)
-                m_failed = true;
+            if (range.end > range.begin) writeAll(bytes.substr(range.begin, range.end - range.begin));
             return;
         }
         for (size_t i = range.begin; i < range.end; ++i) {
@@ -72,7 +96,8 @@ class Writer {
     void newDrawing();
 
     AcDbDatabase::Impl& m_impl;
-    std::FILE* m_file;
+    int m_fd;
+    size_t m_written = 0, m_started = 0;
     std::string m_out;
     Version m_version;
     bool m_transcode = false;
@@ -82,7 +107,7 @@ class Writer {
 
 void Writer::header(AcDbSourceRange range) {
     // The header as read with the release and the handle seed brought up to date.
-    const std::string& bytes = m_impl.dxf->bytes;
+    const std::string_view bytes = m_impl.dxf->bytes;
     std::string_view text(bytes.data() + range.begin, range.end - range.begin);
     AcDbDxfFiler filer(m_out, m_version);
     size_t pos = 0;
@@ -152,7 +177,7 @@ void Writer::layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub) {
     // The linetype the record names stays as read; others take Continuous.
     std::wstring linetype = L"Continuous";
     if (!stub->source.empty()) {
-        const std::string& bytes = m_impl.dxf->bytes;
+        const std::string_view bytes = m_impl.dxf->bytes;
         std::string_view rec(bytes.data() + stub->source.begin, stub->source.end - stub->source.begin);
         size_t pos = 0;
         while (pos < rec.size()) {
@@ -200,7 +225,7 @@ void Writer::entity(AcDbStub* stub) {
         m_failed = true;
         return;
     }
-    AcDbDxfFiler filer(m_out, m_version);
+    AcDbDxfFiler filer(m_out, m_version, this);
     const bool sequence = std::string_view(kind->dxfName) == "POLYLINE";
     const AcDbHandle ownerHandle = entity->ownerId().handle();
     filer.writeString(0, kind->dxfName);
@@ -318,16 +343,15 @@ bool Writer::write() {
 Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
     const std::string path = kvwin32::ToUtf8(fileName ? fileName : L"");
     const std::string temp = path + ".kvtmp" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
         m_impl->lastDxfError = kvwin32::FromUtf8(path + ": cannot write the file: " + std::strerror(errno));
         return Acad::eFileAccessErr;
     }
-    Writer writer(*m_impl, file);
+    Writer writer(*m_impl, fd);
     bool ok = writer.write();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         std::remove(temp.c_str());

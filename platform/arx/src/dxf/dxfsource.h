@@ -2,13 +2,21 @@
 // What the DXF reader keeps of a file so that the writer can put back every
 // part of it the drawing does not model, byte for byte.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../db/dbimpl.h"
 #include "dbfiler.h"
 
 struct AcDbDatabase::Impl::DxfSource {
-    std::string bytes; // the whole file as read
+    DxfSource() = default;
+    DxfSource(const DxfSource&) = delete;
+    DxfSource& operator=(const DxfSource&) = delete;
+    ~DxfSource();
+    // Maps the file, or reads it where it cannot be mapped; false with errno set.
+    bool load(const std::string& path);
+
+    std::string_view bytes; // the whole file as read
     AcDbDxfFiler::Version version = AcDbDxfFiler::kR12;
 
     // The file in order: raw stretches between the parts the writer makes.
@@ -22,6 +30,11 @@ struct AcDbDatabase::Impl::DxfSource {
     bool hasEntities = false;
     AcDbHandle layerTableHandle;
     AcDbHandle plotStyleHandle; // of layer "0", for new layers
+
+  private:
+    void* m_mapping = nullptr;
+    size_t m_mappedBytes = 0;
+    std::string m_read; // a file that could not be mapped
 };
 
 // The DXF release names of $ACADVER and the file versions they stand for.

@@ -128,3 +128,10 @@ void AcDbDxfFiler::writePoint(int code, const AcGePoint3d& point) {
 void AcDbDxfFiler::writeSubclass(const char* name) {
     if (m_version != kR12) writeString(100, name);
 }
+
+void AcDbDxfFiler::writeRaw(std::string_view bytes) {
+    if (m_sink)
+        m_sink->write(*m_out, bytes);
+    else
+        m_out->append(bytes.data(), bytes.size());
+}

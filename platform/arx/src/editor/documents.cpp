@@ -15,6 +15,7 @@
 #include "acedads.h"
 #include "afxwin.h"
 #include "hoststate.h"
+#include "kvdrawing.h"
 #include "kvhost.h"
 #include "utf8.h"
 
@@ -148,6 +149,8 @@ void StartSession() {
     detail::ResetCommandStack();
     detail::ResetMenus();
     if (!Manager()) Manager() = std::make_unique<DocumentManager>();
+    // The new document's drawing is there before the document reactors hear of it.
+    kvdrawing::NewDrawing();
     Manager()->open(L"Drawing1.dwg");
     if (!CreateTempFolder())
         acutPrintf(L"\nUnable to create the host's temporary folder: %s\n",

@@ -1,0 +1,16 @@
+#pragma once
+// The SAT text of 3D solids, bodies and regions as DXF carries it from R2000
+// on: each SAT line ciphered and cut into pieces of at most 255 characters,
+// the first in group 1, the rest in group 3. Solids of a few hundred thousand
+// faces hold hundreds of megabytes of it, so both directions run in parallel
+// parts straight into one buffer.
+#include <string>
+#include <string_view>
+
+#include "dbfiler.h"
+
+// Reads the subclass AcDbModelerGeometry of the record: its group 70 into
+// modelerVersion and its SAT lines, joined by '\n' and ended by one, into sat.
+void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerVersion);
+// Writes the SAT lines of sat, ciphered and cut, to the filer.
+void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer);
