@@ -3,6 +3,7 @@
 // to the caller only when it is whole and valid.
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "TVKGeo.h"
 #include "convert.h"
@@ -132,13 +133,14 @@ int PolygonMeshToMesh(AcDbPolygonMesh* polygonMesh, ON_Mesh& mesh) {
     // The grid grows as the vertices come, up to M x N, so that sizes that
     // promise more vertices than the mesh holds cost no memory.
     ON_3dPointArray P;
+    bool whole = true;
     std::unique_ptr<AcDbObjectIterator> iterator(polygonMesh->vertexIterator());
     for (; !iterator->done() && P.Count() < gridCount; iterator->step(false, true))
-        ReadSubObject<AcDbPolygonMeshVertex>(
+        whole &= ReadSubObject<AcDbPolygonMeshVertex>(
             iterator->objectId(), [&](AcDbPolygonMeshVertex& v) { P.Append(ToPoint(v.position())); });
     iterator.reset();
-    // A grid with points missing has no cells that can be trusted.
-    if (P.Count() < gridCount) {
+    // A grid with a point missing or shifted has no cells that can be trusted.
+    if (!whole || P.Count() < gridCount) {
         ConversionErrorText = L"Invalid mesh";
         return 0;
     }

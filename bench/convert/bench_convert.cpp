@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -79,17 +80,20 @@ int main() {
                 runs);
     std::vector<double> write, append, read;
     for (int run = 0; run < runs; ++run) {
-        auto* polyface = new AcDbPolyFaceMesh;
+        auto polyface = std::make_unique<AcDbPolyFaceMesh>();
         auto t = Clock::now();
-        if (!MeshToPolyFaceMesh(sheet, polyface)) {
+        if (!MeshToPolyFaceMesh(sheet, polyface.get())) {
             std::printf("write failed: %ls\n", static_cast<const wchar_t*>(LastConversionErrorText()));
             return 1;
         }
         write.push_back(Seconds(t));
         t = Clock::now();
-        AppendEntity(polyface, L"", AcCmColor());
+        if (AppendEntity(polyface.get(), L"", AcCmColor()) != Acad::eOk) {
+            std::printf("append failed\n");
+            return 1;
+        }
         const AcDbObjectId id = polyface->objectId();
-        polyface->close();
+        polyface.release()->close();
         append.push_back(Seconds(t));
 
         AcDbPolyFaceMesh* opened = nullptr;

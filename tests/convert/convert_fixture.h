@@ -50,7 +50,8 @@ class ConvertTest : public DrawingTest {
         EXPECT_EQ(acdbOpenObject(mesh, id, AcDb::kForRead), Acad::eOk);
         std::unique_ptr<AcDbObjectIterator> it(mesh->vertexIterator());
         for (; !it->done(); it->step()) {
-            AcDbEntity* sub = it->entity();
+            AcDbObject* sub = nullptr;
+            EXPECT_EQ(acdbOpenAcDbObject(sub, it->objectId(), AcDb::kForRead), Acad::eOk);
             if (auto* record = AcDbFaceRecord::cast(sub)) {
                 Corners c;
                 for (Adesk::UInt16 k = 0; k < 4; ++k) {
@@ -63,6 +64,7 @@ class ConvertTest : public DrawingTest {
                 content.vertexAfterRecord |= !content.records.empty();
                 content.vertices.push_back(vertex->position());
             }
+            sub->close();
         }
         mesh->close();
         return content;

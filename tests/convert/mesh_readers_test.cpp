@@ -1,3 +1,10 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include "convert_fixture.h"
 #include "dbsol3d.h"
 #include "utilities.h"
@@ -177,3 +184,53 @@ TEST_F(ConvertTest, PolygonMeshGridsReadAsQuads) {
 }
 
 } // namespace
+
+// Drawings made by other programs: every 3D face, polyface mesh and polygon
+// mesh of model space reads into the faces that ezdxf finds in the file.
+class SampleMeshTest : public ConvertTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SampleMeshTest, ReadsTheFacesEzdxfFinds) {
+    const std::string source = std::string(KV_SAMPLES_DIR) + "/dxf/" + GetParam();
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(std::wstring(source.begin(), source.end()), error)) << source;
+
+    char folder[] = "/tmp/kvconvertXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string readPath = std::string(folder) + "/read.txt";
+    {
+        std::ofstream out(readPath);
+        out.precision(9);
+        int meshes = 0;
+        for (const AcDbObjectId& id : ModelSpace()) {
+            AcDbEntity* entity = nullptr;
+            ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+            const CString kind = entity->isA()->name();
+            ON_Mesh mesh;
+            const int read = EntityToMesh(entity, mesh);
+            entity->close();
+            if (kind != L"AcDbFace" && kind != L"AcDbPolyFaceMesh" && kind != L"AcDbPolygonMesh") continue;
+            EXPECT_EQ(read, 1) << static_cast<const wchar_t*>(kind) << " "
+                               << static_cast<const wchar_t*>(LastConversionErrorText());
+            ++meshes;
+            out << "e " << std::string(kind.GetString(), kind.GetString() + kind.GetLength()) << " "
+                << mesh.FaceCount() << "\n";
+            for (int j = 0; j < mesh.FaceCount(); ++j) {
+                out << "f";
+                for (const ON_3fPoint& p : CornersOf(mesh, j))
+                    out << " " << p.x << " " << p.y << " " << p.z;
+                out << "\n";
+            }
+        }
+        EXPECT_GT(meshes, 0);
+    }
+    const std::string command =
+        std::string(KV_PYTHON) + " " + KV_CONVERT_SCRIPTS + "/expected_faces.py '" + source + "' " + readPath;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::remove(readPath.c_str());
+    rmdir(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, SampleMeshTest,
+                         ::testing::Values("ezdxf_allplan_104_polyface_r2004.dxf",
+                                           "assimp_issue_2229_polyface_r2000.dxf", "libredwg_2000_TS1.dxf",
+                                           "libredwg_example_2000.dxf", "assimp_PinkEggFromLW.dxf"));

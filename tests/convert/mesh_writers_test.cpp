@@ -132,11 +132,11 @@ TEST_F(ConvertTest, PolyFaceLimitsAndRefusals) {
 
 TEST_F(ConvertTest, EmptyMeshWritesNothing) {
     const ON_Mesh empty;
-    auto* polyface = new AcDbPolyFaceMesh;
+    const auto polyface = std::make_unique<AcDbPolyFaceMesh>();
     Acad::ErrorStatus status = Acad::eNotApplicable;
-    EXPECT_EQ(MeshToPolyFaceMesh(empty, polyface, status), 1);
+    EXPECT_EQ(MeshToPolyFaceMesh(empty, polyface.get(), status), 1);
     EXPECT_EQ(status, Acad::eOk);
-    delete polyface;
+    EXPECT_EQ(polyface->numVertices(), 0);
     const AcCmColor color;
     EXPECT_EQ(MeshToFaces(empty, L"", color), 1);
     EXPECT_EQ(MeshEdgesToLines(empty, L"", color), 1);
