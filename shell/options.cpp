@@ -3,6 +3,7 @@
 #include "options_dialog.h"
 #include "resource.h"
 #include "shell.h"
+#include "utilities.h"
 
 namespace {
 
@@ -13,19 +14,6 @@ const wchar_t* const SettingsKey = L"Software\\Tenvik\\Kelvane for AutoCAD";
 const double MinimumFacetres = 0.01;
 const double FacetresSpan = 9.99;
 const double PositionSpan = 100.0;
-
-// The value of a real system variable, read as the drawing utilities'
-// GetSysVar reads it: 1 and the value on success, 0 with the value untouched
-// otherwise (also when the host reports a variable of another kind).
-int ReadRealSysVar(const CString& name, double& value) {
-    resbuf* buffer = acutNewRb(RTREAL);
-    if (!buffer) return 0;
-    const int status = acedGetVar(name, buffer);
-    const bool read = status == RTNORM && buffer->restype == RTREAL;
-    if (read) value = buffer->resval.rreal;
-    acutRelRb(buffer);
-    return read ? 1 : 0;
-}
 
 const AFX_MSGMAP_ENTRY optionsEntries[] = {
     {0, 0, 0, 0, 0, nullptr},
@@ -66,7 +54,7 @@ BOOL CKelvaneOptionsDlg::OnInitDialog() {
     // The host always defines FACETRES; should it not, the dialog offers
     // the same default as the Boolean commands.
     double facetres = 0.5;
-    ReadRealSysVar(L"FACETRES", facetres);
+    GetSysVar(L"FACETRES", facetres);
     {
         TVKRegistry registry;
         registry.SetKey(SettingsKey, 1);

@@ -72,6 +72,16 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
     const double checks = seconds(start);
     std::printf("  engine: full operand check (checkSolid)       %7.3f s (both): %s, %s\n", checks,
                 kvm::statusText(checkA), kvm::statusText(checkB));
+    // The corefinement alone on the engine's meshes, with and without its
+    // test for crossing faces near the cut, separates that test's cost.
+    for (const bool nearCutTest : {false, true}) {
+        kvm::detail::Mesh ca = ma, cb = mb, out;
+        start = Clock::now();
+        PMP::corefine_and_compute_union(ca, cb, out,
+                                        CGAL::parameters::throw_on_self_intersection(nearCutTest));
+        std::printf("  engine meshes: corefinement alone, %-27s %7.3f s\n",
+                    nearCutTest ? "with the near-cut test" : "without the near-cut test", seconds(start));
+    }
     kvf::Polyhedron result;
     start = Clock::now();
     const kvm::Status status = kvm::booleanOperation(kvm::BooleanOperation::Unite, a, b, result);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "STL is little-endian; this reader copies floats as they are stored"
 #endif
@@ -240,12 +242,12 @@ bool readStl(const std::string& path, StlMesh& mesh, std::string& error, bool ke
         error = path + ": cannot open for reading: " + std::strerror(errno);
         return false;
     }
-    std::vector<char> bytes;
-    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-        const long size = std::ftell(file.get());
-        if (size > 0) bytes.resize(size_t(size));
-        std::rewind(file.get());
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = path + ": not a regular file";
+        return false;
     }
+    std::vector<char> bytes(size_t(info.st_size));
     if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         error = path + ": read error: " + std::strerror(errno);
         return false;

@@ -1,6 +1,7 @@
 #include "../stl/admesh.h"
 #include "mesh_gen.h"
 
+#include <kvformats/stl.h>
 #include <kvmodeller/modeller.h>
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -219,6 +220,42 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
         kvf::Polyhedron result;
         EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, c.body, tool, result), c.status);
         EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, tool, c.body, result), c.status);
+    }
+}
+
+// Meshes made by other programs, welded on exact coordinates as their STL gives them.
+TEST(ModellerCheck, SampleMeshesFromOtherPrograms) {
+    const struct {
+        const char* file;
+        Status status;
+        double volume;
+    } samples[] = {
+        {"trimesh_round_autodesk_asm.stl", Status::Ok, 277.9},
+        {"trimesh_torus.stl", Status::Ok, 4.92},
+        {"trimesh_box.stl", Status::SelfIntersecting, 0}, // ten parts that cross each other
+        {"trimesh_20mm-xyz-cube_autodesk_atf.stl", Status::Ok, 7938.7},
+        {"trimesh_featuretype.stl", Status::NotClosed, 0}, // closes only with a welding tolerance
+        {"assimp_3DSMaxExport.stl", Status::NonManifoldEdge, 0},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.file);
+        kvf::StlMesh mesh;
+        std::string error;
+        ASSERT_TRUE(kvf::readStl(std::string(KV_SAMPLES_DIR) + "/stl/" + sample.file, mesh, error)) << error;
+        kvf::Polyhedron soup;
+        for (size_t t = 0; t < mesh.triangleCount(); ++t) {
+            uint32_t corners[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &mesh.corners[9 * t + 3 * size_t(k)];
+                corners[k] = soup.addPoint(p[0], p[1], p[2]);
+            }
+            soup.addFace(corners, 3);
+        }
+        const kvf::Polyhedron body = weld(soup);
+        EXPECT_EQ(kvm::checkSolid(body), sample.status);
+        if (sample.status == Status::Ok) {
+            EXPECT_NEAR(kvm::volume(body), sample.volume, 0.001 * sample.volume);
+        }
     }
 }
 

@@ -116,6 +116,8 @@ TEST(StlRead, BadInputIsRefusedWithPlaceAndExpectation) {
     std::string error;
     EXPECT_FALSE(kvf::readStl(kTmp + "missing.stl", mesh, error));
     EXPECT_NE(error.find("missing.stl: cannot open for reading"), std::string::npos) << error;
+    EXPECT_FALSE(kvf::readStl(kTmp, mesh, error));
+    EXPECT_NE(error.find(": not a regular file"), std::string::npos) << error;
 }
 
 TEST(StlRead, AsciiVariantsOfOtherExporters) {

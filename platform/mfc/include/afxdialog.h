@@ -70,7 +70,7 @@ class MFC_API CDialog : public CWnd {
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     void EndDialog(int result);
     // The control with this id while the dialog shows; null otherwise.
-    HWND GetDlgItemHandle(int id) const;
+    void GetDlgItem(int id, HWND* window) const;
 
   protected:
     UINT m_nIDTemplate;

@@ -370,9 +370,9 @@ void CDialog::EndDialog(int result) {
     m_nModalResult = result;
 }
 
-HWND CDialog::GetDlgItemHandle(int id) const {
+void CDialog::GetDlgItem(int id, HWND* window) const {
     Control* control = m_window ? m_window->find(id) : nullptr;
-    return control ? HandleOf(*control) : nullptr;
+    *window = control ? HandleOf(*control) : nullptr;
 }
 
 void CDialog::OnOK() {
@@ -587,7 +587,8 @@ CDataExchange::CDataExchange(CDialog* dialog, BOOL saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
 
 HWND CDataExchange::PrepareCtrl(int id) {
-    const HWND control = m_pDlgWnd ? m_pDlgWnd->GetDlgItemHandle(id) : nullptr;
+    HWND control = nullptr;
+    if (m_pDlgWnd) m_pDlgWnd->GetDlgItem(id, &control);
     if (!control) {
         if (!m_failed)
             kvconsole::Write(kvwin32::Format(L"\nThe dialog has no control %d to exchange data with.\n", id));

@@ -64,9 +64,10 @@ Status computeTwins(const std::vector<uint32_t>& tri, size_t vertexCount, std::v
             continue;
         }
         // Report the most telling fault, a gap before a fold before an orientation flip.
-        Status found = forwardCount > 1 && backwardCount > 1 ? Status::NonManifoldEdge
-                       : forwardCount > 1                    ? Status::InconsistentOrientation
-                                                             : Status::NotClosed;
+        const size_t uses = forwardCount + backwardCount;
+        const Status found = uses == 1  ? Status::NotClosed
+                             : uses > 2 ? Status::NonManifoldEdge
+                                        : Status::InconsistentOrientation;
         if (status == Status::Ok || found == Status::NotClosed ||
             (found == Status::NonManifoldEdge && status == Status::InconsistentOrientation))
             status = found;
