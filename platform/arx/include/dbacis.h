@@ -1,18 +1,40 @@
 #pragma once
 // The ACIS data that 3D solids, bodies and regions carry: SAT text, kept
-// verbatim (lines joined by '\n') so that a drawing saves what it read.
+// verbatim (lines joined by '\n') so that a drawing saves what it read, and
+// the modeller body behind it.
+#include <memory>
 #include <string>
 
 #include "dbmain.h"
 
+namespace AcDb {
+enum BoolOperType { kBoolUnite = 0, kBoolIntersect = 1, kBoolSubtract = 2 };
+}
+
+// The modeller's side of an ACIS entity (defined by the modeller glue).
+struct AcDbModelerState;
+
 struct AcDbAcisData {
+    // The SAT text as read. It stays until the body changes; a changed body
+    // is written as SAT anew when the drawing is saved.
     std::string sat;
     short modelerVersion = 1; // DXF group 70 of AcDbModelerGeometry
+    // The modeller body, parsed from `sat` on first use or set by a change.
+    mutable std::unique_ptr<AcDbModelerState> model;
 
-    bool isNull() const { return sat.empty(); }
+    AcDbAcisData();
+    ~AcDbAcisData();
+    AcDbAcisData(const AcDbAcisData& other);
+    AcDbAcisData& operator=(const AcDbAcisData& other);
+
+    bool isNull() const;
+    // Replaces the text and forgets the body parsed from the old one.
+    void setSat(std::string text);
     // The DXF groups 1 and 3 of the modeller data, as AutoCAD writes them
     // for R2000 to R2010: each SAT line ciphered and cut into 255-character
     // pieces.
     Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
     Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
+    // The text that dxfOut writes: the kept text, or the body written as SAT.
+    Acad::ErrorStatus satForOutput(std::string& text) const;
 };

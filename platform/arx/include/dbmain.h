@@ -75,6 +75,26 @@ class ACAD_API AcDbObjectId {
 };
 
 typedef AcArray<AcDbObjectId> AcDbObjectIdArray;
+// Untyped entity pointers, as the host's explode and ACIS calls hand them over.
+typedef AcArray<void*> AcDbVoidPtrArray;
+
+// An axis-aligned box in world coordinates.
+class AcDbExtents {
+  public:
+    AcDbExtents() = default;
+    AcDbExtents(const AcGePoint3d& min, const AcGePoint3d& max) : m_min(min), m_max(max) {}
+    AcGePoint3d minPoint() const { return m_min; }
+    AcGePoint3d maxPoint() const { return m_max; }
+    Acad::ErrorStatus set(const AcGePoint3d& min, const AcGePoint3d& max) {
+        if (min.x > max.x || min.y > max.y || min.z > max.z) return Acad::eInvalidExtents;
+        m_min = min;
+        m_max = max;
+        return Acad::eOk;
+    }
+
+  private:
+    AcGePoint3d m_min, m_max;
+};
 
 // A path to a sub-entity; the empty path names the whole entity.
 class AcDbFullSubentPath {
@@ -167,6 +187,13 @@ class ACAD_API AcDbEntity : public AcDbObject {
     bool isHighlighted() const;
 
     virtual Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform);
+    // eInvalidExtents for kinds that do not compute extents.
+    virtual Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const;
+    // New entities in no database, owned by the caller; eNotApplicable for
+    // kinds that do not explode.
+    virtual Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const;
+    // Layer, linetype and colour of the other entity.
+    Acad::ErrorStatus setPropertiesFrom(const AcDbEntity* entity, bool doSubents = true);
 
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;

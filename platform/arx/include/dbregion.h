@@ -1,7 +1,8 @@
 #pragma once
 #include "dbacis.h"
 
-// A REGION entity: for now the holder of its ACIS data.
+// A REGION entity: a planar sheet body of the host's solid modeller, with
+// the ACIS data a drawing stores for it.
 class ACAD_API AcDbRegion : public AcDbEntity {
   public:
     ACRX_DECLARE_MEMBERS(AcDbRegion);
@@ -13,9 +14,20 @@ class ACAD_API AcDbRegion : public AcDbEntity {
     const std::string& satText() const { return m_acis.sat; }
     Acad::ErrorStatus setSatText(std::string sat);
 
+    // The modeller body, as AcDb3dSolid::body.
+    void* body() const;
+    Acad::ErrorStatus setBody(const void* modelerBody);
+
+    Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    // One line per edge.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    AcRxObject* clone() const override;
+
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
   private:
+    friend struct AcDbAcisAccess;
     AcDbAcisData m_acis;
 };

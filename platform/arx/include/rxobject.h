@@ -28,6 +28,9 @@ public:
     static AcRxClass* desc();
     static AcRxObject* cast(const AcRxObject* object) { return const_cast<AcRxObject*>(object); }
     virtual AcRxClass* isA() const;
+    // A new copy of the object, owned by the caller and in no database; null
+    // for kinds that cannot be copied.
+    virtual AcRxObject* clone() const;
     bool isKindOf(const AcRxClass* other) const { return isA()->isDerivedFrom(other); }
 };
 

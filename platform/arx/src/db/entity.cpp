@@ -122,6 +122,23 @@ Acad::ErrorStatus AcDbEntity::transformBy(const AcGeMatrix3d&) {
     return Acad::eNotApplicable;
 }
 
+Acad::ErrorStatus AcDbEntity::getGeomExtents(AcDbExtents&) const {
+    return Acad::eInvalidExtents;
+}
+
+Acad::ErrorStatus AcDbEntity::explode(AcDbVoidPtrArray&) const {
+    return Acad::eNotApplicable;
+}
+
+Acad::ErrorStatus AcDbEntity::setPropertiesFrom(const AcDbEntity* entity, bool) {
+    if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
+    if (!entity) return Acad::eNullEntityPointer;
+    const bool highlighted = m_props->highlighted;
+    *m_props = *entity->m_props;
+    m_props->highlighted = highlighted;
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbEntity::dxfInFields(AcDbDxfFiler* filer) {
     bool inAppData = false;
     for (const AcDbDxfTag& tag : *filer) {

@@ -16,3 +16,4 @@ AcRxClass* AcRxObject::desc() {
 }
 
 AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
+AcRxObject* AcRxObject::clone() const { return nullptr; }

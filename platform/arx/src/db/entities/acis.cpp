@@ -16,15 +16,20 @@ static const AcDbDxfKind regionKind("REGION", AcDbRegion::desc(),
                                     [] { return static_cast<AcDbEntity*>(new AcDbRegion); });
 
 Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
-    sat.clear();
+    setSat(std::string());
     acdbAcisDecode(*filer, sat, modelerVersion);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
+    // A changed body has no text left: it is written as SAT anew.
+    std::string written;
+    if (sat.empty())
+        if (const Acad::ErrorStatus es = satForOutput(written); es != Acad::eOk) return es;
+    const std::string& text = sat.empty() ? written : sat;
     filer->writeSubclass("AcDbModelerGeometry");
     filer->writeInt(70, modelerVersion);
-    acdbAcisEncode(sat, *filer);
+    acdbAcisEncode(text, *filer);
     return Acad::eOk;
 }
 
@@ -33,7 +38,7 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     CLASS::~CLASS() = default;                                                                               \
     Acad::ErrorStatus CLASS::setSatText(std::string sat) {                                                   \
         if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;                           \
-        m_acis.sat = std::move(sat);                                                                         \
+        m_acis.setSat(std::move(sat));                                                                       \
         return Acad::eOk;                                                                                    \
     }                                                                                                        \
     Acad::ErrorStatus CLASS::dxfInFields(AcDbDxfFiler* filer) {                                              \
@@ -42,7 +47,7 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     }                                                                                                        \
     Acad::ErrorStatus CLASS::dxfOutFields(AcDbDxfFiler* filer) const {                                       \
         AcDbEntity::dxfOutFields(filer);                                                                     \
-        m_acis.dxfOut(filer);                                                                                \
+        if (const Acad::ErrorStatus es = m_acis.dxfOut(filer); es != Acad::eOk) return es;                   \
         if (MARKER) filer->writeSubclass(MARKER);                                                            \
         return Acad::eOk;                                                                                    \
     }

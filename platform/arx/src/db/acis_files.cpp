@@ -1,0 +1,122 @@
+// SAT files in and out of the host: AcDbBody::acisIn and AcDbBody::acisOut.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "acedads.h"
+#include "dbbody.h"
+#include "dbregion.h"
+#include "dbsol3d.h"
+#include "kvformat.h"
+#include "modeler_state.h"
+#include "utf8.h"
+
+namespace {
+
+void printSatError(const kvf::SatError& error) {
+    acutPrintf(L"%s\n", kvwin32::FromUtf8(error.describe()).c_str());
+}
+
+// True when every face of the sheet lies in the plane of its first face, as
+// a region's faces do. The tolerance is relative to the sheet's size, as
+// vertices written with a dozen or so digits lie on their plane only so far.
+bool isPlanarSheet(const kvf::Polyhedron& body) {
+    if (body.empty()) return false;
+    // Newell's normal of the first loop.
+    const uint32_t begin = body.loopStart[0], end = body.loopStart[1];
+    double n[3] = {0, 0, 0};
+    for (uint32_t i = begin; i < end; ++i) {
+        const double* p = &body.points[3 * body.loopVertices[i]];
+        const double* q = &body.points[3 * body.loopVertices[i + 1 < end ? i + 1 : begin]];
+        n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+        n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+        n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    }
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0)) return false;
+    const double* origin = &body.points[3 * body.loopVertices[begin]];
+    double size = 0;
+    for (size_t i = 0; i < body.points.size(); ++i)
+        size = std::max(size, std::fabs(body.points[i] - origin[i % 3]));
+    for (size_t v = 0; v < body.vertexCount(); ++v) {
+        const double* p = &body.points[3 * v];
+        const double distance =
+            ((p[0] - origin[0]) * n[0] + (p[1] - origin[1]) * n[1] + (p[2] - origin[2]) * n[2]) / length;
+        if (std::fabs(distance) > 1e-9 * std::max(size, 1.0)) return false;
+    }
+    return true;
+}
+
+template <class Entity> std::unique_ptr<AcDbEntity> entityWith(kvf::Polyhedron&& body) {
+    auto entity = std::make_unique<Entity>();
+    AcDbModelerState& state = kvacis::replaceBody(AcDbAcisAccess::data(*entity));
+    state.body = std::move(body);
+    return entity;
+}
+
+} // namespace
+
+Acad::ErrorStatus AcDbBody::acisIn(const ACHAR* fileName, AcDbVoidPtrArray& entities) {
+    if (!fileName || !*fileName) return Acad::eInvalidInput;
+    const std::string path = kvwin32::ToPosixPath(fileName);
+    kvf::SatReadResult read = kvf::readSatFile(path);
+    if (!read.ok()) {
+        struct stat info;
+        const bool exists = stat(path.c_str(), &info) == 0;
+        printSatError(read.error);
+        return kvacis::statusOfSatError(read.error.kind, exists);
+    }
+    if (read.bodies.empty()) {
+        acutPrintf(L"%s: no body in the file\n", fileName);
+        return Acad::eCannotRestoreFromAcisFile;
+    }
+    // Built completely before any is handed over, so a failure adds none.
+    std::vector<std::unique_ptr<AcDbEntity>> made;
+    made.reserve(read.bodies.size());
+    for (kvf::Polyhedron& body : read.bodies) {
+        if (body.closed)
+            made.push_back(entityWith<AcDb3dSolid>(std::move(body)));
+        else if (isPlanarSheet(body))
+            made.push_back(entityWith<AcDbRegion>(std::move(body)));
+        else
+            made.push_back(entityWith<AcDbBody>(std::move(body)));
+    }
+    for (std::unique_ptr<AcDbEntity>& entity : made)
+        entities.append(entity.release());
+    return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDbBody::acisOut(const ACHAR* fileName, const AcDbVoidPtrArray& entities) {
+    if (!fileName || !*fileName || entities.isEmpty()) return Acad::eInvalidInput;
+    std::vector<const kvf::Polyhedron*> bodies;
+    bodies.reserve(size_t(entities.length()));
+    for (int i = 0; i < entities.length(); ++i) {
+        const auto* entity = static_cast<const AcDbEntity*>(entities[i]);
+        if (!entity) return Acad::eInvalidInput;
+        const AcDbAcisData* data = nullptr;
+        std::wstring source;
+        if (const AcDb3dSolid* solid = AcDb3dSolid::cast(entity))
+            data = &AcDbAcisAccess::data(*solid), source = L"3DSOLID";
+        else if (const AcDbBody* body = AcDbBody::cast(entity))
+            data = &AcDbAcisAccess::data(*body), source = L"BODY";
+        else if (const AcDbRegion* region = AcDbRegion::cast(entity))
+            data = &AcDbAcisAccess::data(*region), source = L"REGION";
+        else
+            return Acad::eInvalidInput;
+        if (const Acad::ErrorStatus es = entity->assertReadEnabled(); es != Acad::eOk) return es;
+        kvf::Polyhedron* body = nullptr;
+        if (const Acad::ErrorStatus es = kvacis::usableBody(*data, source, body); es != Acad::eOk) return es;
+        if (body->empty()) return Acad::eInvalidInput;
+        bodies.push_back(body);
+    }
+    kvf::SatWriteOptions options;
+    options.version = 700;
+    const kvf::SatError error = kvf::writeSatFile(kvwin32::ToPosixPath(fileName), bodies, options);
+    if (error) {
+        printSatError(error);
+        return error.kind == kvf::SatErrorKind::FileAccess ? Acad::eFileAccessErr : Acad::eInvalidInput;
+    }
+    return Acad::eOk;
+}

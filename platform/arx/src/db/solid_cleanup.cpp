@@ -1,0 +1,218 @@
+// The clean-up after a body was read: neighbouring faces that lie in one
+// plane become one face, as a mesh's triangles and quads describe the faces
+// of a solid. Coplanarity is decided with exact predicates, so a merge never
+// moves a vertex; groups whose outline is ambiguous (faces meeting at a
+// vertex only) are left as they are.
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "modeler_state.h"
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+
+struct HalfEdge {
+    uint32_t key0, key1; // the edge's vertices, smaller first
+    uint32_t from, to;
+    uint32_t face;
+};
+
+uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t f) {
+    while (parent[f] != f)
+        f = parent[f] = parent[parent[f]];
+    return f;
+}
+
+} // namespace
+
+namespace kvacis {
+
+bool mergeCoplanarFaces(kvf::Polyhedron& body) {
+    const size_t faces = body.faceCount();
+    if (faces < 2) return false;
+    auto point = [&body](uint32_t v) {
+        return Point(body.points[3 * v], body.points[3 * v + 1], body.points[3 * v + 2]);
+    };
+    // Every loop edge, sorted so that the two sides of an edge are neighbours.
+    std::vector<HalfEdge> edges;
+    edges.reserve(body.loopVertices.size());
+    for (uint32_t f = 0; f < faces; ++f)
+        for (uint32_t l = body.faceLoopStart[f]; l < body.faceLoopStart[f + 1]; ++l) {
+            const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
+            for (uint32_t i = begin; i < end; ++i) {
+                const uint32_t v = body.loopVertices[i], w = body.loopVertices[i + 1 < end ? i + 1 : begin];
+                edges.push_back({std::min(v, w), std::max(v, w), v, w, f});
+            }
+        }
+    std::vector<uint32_t> order(edges.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&edges](uint32_t a, uint32_t b) {
+        return std::tie(edges[a].key0, edges[a].key1) < std::tie(edges[b].key0, edges[b].key1);
+    });
+    // A vertex of the face off the line vw, or UINT32_MAX.
+    auto offLine = [&](uint32_t face, const Point& v, const Point& w) {
+        const uint32_t l = body.faceLoopStart[face];
+        for (uint32_t i = body.loopStart[l]; i < body.loopStart[l + 1]; ++i)
+            if (!CGAL::collinear(v, w, point(body.loopVertices[i]))) return body.loopVertices[i];
+        return UINT32_MAX;
+    };
+    auto onPlane = [&](uint32_t face, const Point& a, const Point& b, const Point& c) {
+        for (uint32_t l = body.faceLoopStart[face]; l < body.faceLoopStart[face + 1]; ++l)
+            for (uint32_t i = body.loopStart[l]; i < body.loopStart[l + 1]; ++i)
+                if (CGAL::orientation(a, b, c, point(body.loopVertices[i])) != CGAL::COPLANAR) return false;
+        return true;
+    };
+    std::vector<uint32_t> parent(faces);
+    std::iota(parent.begin(), parent.end(), 0u);
+    std::vector<bool> interior(edges.size(), false);
+    bool merged = false;
+    for (size_t k = 0; k < order.size();) {
+        size_t end = k + 1;
+        while (end < order.size() && edges[order[end]].key0 == edges[order[k]].key0 &&
+               edges[order[end]].key1 == edges[order[k]].key1)
+            ++end;
+        // Only an edge with exactly two opposite sides joins two faces.
+        if (end - k == 2) {
+            const HalfEdge& a = edges[order[k]];
+            const HalfEdge& b = edges[order[k + 1]];
+            if (a.from == b.to && a.face != b.face) {
+                const Point v = point(a.from), w = point(a.to);
+                const uint32_t ra = offLine(a.face, v, w), rb = offLine(b.face, v, w);
+                if (ra != UINT32_MAX && rb != UINT32_MAX) {
+                    const Point pa = point(ra), pb = point(rb);
+                    // In one plane and on opposite sides of the edge: one flat face.
+                    if (onPlane(b.face, v, w, pa) && onPlane(a.face, v, w, pa) &&
+                        CGAL::coplanar_orientation(v, w, pa, pb) == CGAL::NEGATIVE) {
+                        const uint32_t x = findRoot(parent, a.face), y = findRoot(parent, b.face);
+                        if (x != y) parent[std::max(x, y)] = std::min(x, y);
+                        interior[order[k]] = interior[order[k + 1]] = true;
+                        merged = true;
+                    }
+                }
+            }
+        }
+        k = end;
+    }
+    if (!merged) return false;
+
+    // Faces of each group, groups in the order of their first face.
+    std::vector<uint32_t> group(faces), groupSize(faces, 0);
+    for (uint32_t f = 0; f < faces; ++f)
+        ++groupSize[group[f] = findRoot(parent, f)];
+    // Boundary half-edges of each group, chained through their start vertex.
+    std::vector<uint32_t> edgeOrder(edges.size());
+    std::iota(edgeOrder.begin(), edgeOrder.end(), 0u);
+    std::sort(edgeOrder.begin(), edgeOrder.end(), [&](uint32_t a, uint32_t b) {
+        return std::tie(group[edges[a].face], edges[a].from) < std::tie(group[edges[b].face], edges[b].from);
+    });
+    std::vector<uint32_t> groupFirst(faces + 1, UINT32_MAX);
+    for (size_t i = edgeOrder.size(); i-- > 0;)
+        groupFirst[group[edges[edgeOrder[i]].face]] = uint32_t(i);
+
+    kvf::Polyhedron out;
+    out.closed = body.closed;
+    out.points = body.points;
+    std::vector<bool> used(edges.size(), false);
+    std::vector<uint32_t> loop;
+    std::vector<std::vector<uint32_t>> loops;
+    auto copyFace = [&](uint32_t f) {
+        for (uint32_t l = body.faceLoopStart[f]; l < body.faceLoopStart[f + 1]; ++l) {
+            const uint32_t* first = body.loopVertices.data() + body.loopStart[l];
+            const size_t count = body.loopStart[l + 1] - body.loopStart[l];
+            if (l == body.faceLoopStart[f])
+                out.addFace(first, count);
+            else
+                out.addHole(first, count);
+        }
+    };
+    for (uint32_t f = 0; f < faces; ++f) {
+        if (groupSize[group[f]] == 1) {
+            copyFace(f);
+            continue;
+        }
+        if (group[f] != f) continue; // the group is written at its first face
+        // The group's boundary half-edges lie in edgeOrder[first .. last).
+        const uint32_t first = groupFirst[f];
+        if (first == UINT32_MAX) {
+            for (uint32_t g = f; g < faces; ++g)
+                if (group[g] == f) copyFace(g);
+            continue;
+        }
+        uint32_t last = first;
+        while (last < edgeOrder.size() && group[edges[edgeOrder[last]].face] == f)
+            ++last;
+        auto outgoing = [&](uint32_t vertex, uint32_t& found) {
+            // Binary search for the vertex among the group's sorted half-edges.
+            auto it = std::lower_bound(edgeOrder.begin() + first, edgeOrder.begin() + last, vertex,
+                                       [&](uint32_t e, uint32_t v) { return edges[e].from < v; });
+            int count = 0;
+            for (; it != edgeOrder.begin() + last && edges[*it].from == vertex; ++it)
+                if (!interior[*it]) found = *it, ++count;
+            return count;
+        };
+        loops.clear();
+        bool ambiguous = false;
+        for (uint32_t i = first; i < last && !ambiguous; ++i) {
+            const uint32_t start = edgeOrder[i];
+            if (interior[start] || used[start]) continue;
+            loop.clear();
+            for (uint32_t e = start; !used[e];) {
+                used[e] = true;
+                loop.push_back(edges[e].from);
+                uint32_t next = UINT32_MAX;
+                if (outgoing(edges[e].to, next) != 1) {
+                    ambiguous = true;
+                    break;
+                }
+                e = next;
+            }
+            if (!ambiguous) loops.push_back(loop);
+        }
+        // Exactly one loop runs round the outside; the others are holes.
+        Kernel::Vector_3 normal(0, 0, 0);
+        std::vector<double> area(loops.size(), 0.0);
+        if (!ambiguous) {
+            const uint32_t l = body.faceLoopStart[f];
+            const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
+            for (uint32_t i = begin + 1; i + 1 < end; ++i)
+                normal = normal + CGAL::cross_product(
+                                      point(body.loopVertices[i]) - point(body.loopVertices[begin]),
+                                      point(body.loopVertices[i + 1]) - point(body.loopVertices[begin]));
+            for (size_t k = 0; k < loops.size(); ++k)
+                for (size_t i = 1; i + 1 < loops[k].size(); ++i)
+                    area[k] += CGAL::cross_product(point(loops[k][i]) - point(loops[k][0]),
+                                                   point(loops[k][i + 1]) - point(loops[k][0])) *
+                               normal;
+        }
+        const size_t outers = size_t(std::count_if(area.begin(), area.end(), [](double a) { return a > 0; }));
+        if (ambiguous || outers != 1) {
+            for (uint32_t g = f; g < faces; ++g)
+                if (group[g] == f) copyFace(g);
+            continue;
+        }
+        const size_t outer = size_t(std::max_element(area.begin(), area.end()) - area.begin());
+        out.addFace(loops[outer].data(), loops[outer].size());
+        for (size_t k = 0; k < loops.size(); ++k)
+            if (k != outer) out.addHole(loops[k].data(), loops[k].size());
+    }
+    // Vertices inside merged faces are no longer used.
+    std::vector<uint32_t> remap(out.vertexCount(), UINT32_MAX);
+    kvf::Polyhedron compact;
+    compact.closed = out.closed;
+    for (uint32_t& v : out.loopVertices) {
+        if (remap[v] == UINT32_MAX)
+            remap[v] = compact.addPoint(out.points[3 * v], out.points[3 * v + 1], out.points[3 * v + 2]);
+        v = remap[v];
+    }
+    compact.loopVertices = std::move(out.loopVertices);
+    compact.loopStart = std::move(out.loopStart);
+    compact.faceLoopStart = std::move(out.faceLoopStart);
+    body = std::move(compact);
+    return true;
+}
+
+} // namespace kvacis
