@@ -67,6 +67,7 @@ double RunCadhost(const fs::path& drawing, const fs::path& script, const fs::pat
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::fflush(stdout); // the child must not print this process's pending output again
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
