@@ -2,6 +2,8 @@
 // overlapping 3D solids of about 250000 faces each (Result 0: the result
 // stays a solid), from the start of the script to the saved drawing, against
 // the same union by CGAL called directly in this process.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,15 +69,17 @@ double RunCadhost(const fs::path& drawing, const fs::path& script, const fs::pat
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::fflush(stdout); // the child must not print this process's pending output again
+    // Spawned, not forked: a forked child would carry this process's pending
+    // output with it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-        if (!out) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot start " + args[0]);
     int status = 0;
     waitpid(child, &status, 0);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
