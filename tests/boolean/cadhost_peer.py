@@ -127,6 +127,28 @@ with tempfile.TemporaryDirectory() as work:
     h = {name: e.dxf.handle for name, e in (("u1", u1), ("u2", u2), ("s1", s1), ("s2", s2), ("i1", i1), ("i2", i2))}
 
     registry(reg, 2, 0)
+    line = msp.add_line((0, 0, 0), (1, 1, 1)).dxf.handle
+    doc.saveas(source)
+    # Refusals typed at cadhost's prompts: one line each, the drawing kept.
+    refusals = [
+        ("cancelled", "KVUnion\n^C\n", "Failure [Command cancelled]\n", None),
+        ("only a line", f"KVIntersect\n{line}\n\n", "1 object(s) were filtered out\nFailure [Command cancelled]\n", None),
+        ("one object", f"KVUnion\n{h['u1']}\n\n", "Failure [Please select more than one mesh or solid]\n", None),
+        ("first subtract prompt cancelled", "KVSubtract\n^C\n", "Failure [Command cancelled]\n",
+         "Select meshes and solids to subtract: "),
+        ("disjoint", f"KVIntersect\n{h['u1']} {h['i1']}\n\n",
+         "Failure [Objects do not have a common intersection]\n", None),
+    ]
+    for name, script, printed, never in refusals:
+        rc, out = run(source, script, saved, reg)
+        kept = sorted(e.dxf.handle for e in ezdxf.readfile(saved).modelspace())
+        check(name + " kept", rc == 0 and kept == sorted(list(h.values()) + [line]), kept)
+        check(name + " printed", out.count("Failure [") == 1 and printed in out, out)
+        if never:
+            check(name + " never asks", never not in out, out)
+    msp.delete_entity(msp.query("LINE").first)
+    doc.saveas(source)
+
     script = (f"KVUnion\n{h['u1']} {h['u2']}\n\nKVSubtract\n{h['s1']}\n\n{h['s2']}\n\n"
               f"KVIntersect\n{h['i1']} {h['i2']}\n\n")
     timed("three pairs built")
