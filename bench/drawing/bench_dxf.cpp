@@ -202,7 +202,7 @@ void MeasureSolids(const std::string& base, size_t faces) {
                 addedMB / writeOneNew, cpuOneNew, addedMB);
     std::fflush(stdout);
     for (const char* suffix : {"", ".as_read.dxf", ".one_new.dxf"})
-        std::remove((path + suffix).c_str());
+        if (!std::getenv("KV_BENCH_KEEP") || *suffix) std::remove((path + suffix).c_str());
 }
 
 } // namespace
