@@ -1,14 +1,23 @@
 // Times the data-exchange library on a mesh of about a million triangles (a UV
 // sphere), as the Boolean commands hand it over: with shared vertices, and as
 // a soup whose every face has corners of its own (the writer welds them).
-// Usage: bench_qdlib [triangles] [folder]; the files are removed afterwards.
+// Then times the SAT path of the Boolean commands stage by stage on a mesh of
+// 250,000 triangles: welding, MeshToSAT whole, the SAT writer's and reader's
+// stages. Usage: bench_qdlib [triangles] [folder]; the files are removed
+// afterwards.
 #include "QDLib.h"
+#include "mesh_io.h"
+#include "stage_clock.h"
+
+#include <kvformats/sat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "common/mesh_gen.h"
@@ -50,6 +59,65 @@ void Time(const char* what, const std::string& path, const std::function<int()>&
                 ok ? "" : "  FAILED");
 }
 
+// Per stage: the fastest and slowest of the runs, in order of first report.
+struct Stages {
+    std::vector<std::string> order;
+    std::map<std::string, std::pair<double, double>> range;
+    void add(const std::string& stage, double seconds) {
+        auto found = range.find(stage);
+        if (found == range.end()) {
+            order.push_back(stage);
+            range[stage] = {seconds, seconds};
+        } else {
+            found->second.first = std::min(found->second.first, seconds);
+            found->second.second = std::max(found->second.second, seconds);
+        }
+    }
+    void print() const {
+        for (const std::string& stage : order)
+            std::printf("  %-40s %6.3f .. %.3f s\n", stage.c_str(), range.at(stage).first,
+                        range.at(stage).second);
+    }
+};
+Stages* current = nullptr;
+
+void RecordStage(const char* stage, double seconds) {
+    current->add(stage, seconds);
+}
+
+double Seconds(const std::function<void()>& run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The SAT path of the Boolean commands for one mesh of the given kind.
+void SatStages(const ON_Mesh& mesh, const kvf::Polyhedron& body, const std::string& path, const char* kind) {
+    const CString cpath(path.c_str());
+    Stages stages;
+    current = &stages;
+    kvf::detail::stageReport = &RecordStage;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<uint32_t> weldedOf, firstOf;
+        stages.add("weld (alone)", Seconds([&] {
+                       qdlib::WeldPoints(&mesh.m_V[0].x, size_t(mesh.VertexCount()), weldedOf, firstOf);
+                   }));
+        int ok = 0;
+        stages.add("MeshToSAT (whole)", Seconds([&] { ok = QDACISMesh::MeshToSAT(mesh, cpath, 1); }));
+        if (!ok) std::printf("  MeshToSAT FAILED\n");
+        kvf::SatReadResult read;
+        stages.add("readSatFile (whole)", Seconds([&] { read = kvf::readSatFile(path); }));
+        if (!read.ok() || read.bodies.size() != 1 || read.bodies[0].faceCount() != size_t(mesh.FaceCount()))
+            std::printf("  reading back FAILED: %s\n", read.error.describe().c_str());
+        // The writer's stages, on the same body as the library builds it.
+        stages.add("writeSatFile of the body (whole)", Seconds([&] { kvf::writeSatFile(path, body); }));
+    }
+    kvf::detail::stageReport = nullptr;
+    std::printf("SAT path, %s, %d triangles (ranges of 3 runs):\n", kind, mesh.FaceCount());
+    stages.print();
+    std::filesystem::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,5 +145,9 @@ int main(int argc, char** argv) {
     Time("GeometryTo3DM version 5", dm3, [&] { return QD3DM::GeometryTo3DM(&shared, dm3Path, 5); });
     for (const std::string& path : {sat, stl, ascii, obj, dm3})
         std::filesystem::remove(path);
+
+    const kvf::Polyhedron quarter = kvbench::uvSphere(kvbench::uvSphereRings(250000), 0, 0, 0, 10.0);
+    SatStages(ToMesh(quarter, false), quarter, sat, "shared vertices");
+    SatStages(ToMesh(quarter, true), quarter, sat, "soup, welded");
     return 0;
 }

@@ -5,28 +5,56 @@
 // (default: $TMPDIR or /tmp) and is removed afterwards.
 #include "kvformats/sat.h"
 #include "sat_shapes.h"
+#include "stage_clock.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
+// Per stage: the fastest and slowest of the runs.
+struct Range {
+    double low = 1e300, high = 0;
+    void add(double seconds) {
+        low = std::min(low, seconds);
+        high = std::max(high, seconds);
+    }
+};
+std::vector<std::string> stageOrder;
+std::map<std::string, Range> stages;
+
+void recordStage(const char* stage, double seconds) {
+    if (!stages.count(stage)) stageOrder.push_back(stage);
+    stages[stage].add(seconds);
+}
+
+// Runs `run` `runs` times; prints the stages the codec reported, as the range
+// over the runs, and returns the best total.
 double bestSeconds(int runs, const std::function<void()>& run) {
-    double best = 1e300;
+    stageOrder.clear();
+    stages.clear();
+    kvf::detail::stageReport = &recordStage;
+    Range total;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        total.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    kvf::detail::stageReport = nullptr;
+    for (const std::string& stage : stageOrder)
+        std::printf("    %-30s %8s %6.3f .. %.3f\n", stage.c_str(), "", stages[stage].low,
+                    stages[stage].high);
+    std::printf("    %-30s %8s %6.3f .. %.3f\n", "total", "", total.low, total.high);
+    return total.low;
 }
 
 void check(const kvf::SatError& error) {
@@ -50,7 +78,7 @@ int main(int argc, char** argv) {
                 sphere.vertexCount(), expected);
     std::printf("threads: 0 means one per hardware thread (at most 8), here %u hardware threads\n",
                 std::thread::hardware_concurrency());
-    std::printf("%-34s %8s %10s\n", "stage (best of 3)", "threads", "seconds");
+    std::printf("%-34s %8s %10s\n", "stage (best of 3; ranges of 3 runs)", "threads", "seconds");
 
     const int runs = 3;
     for (int version : {400, 700}) {

@@ -3,6 +3,7 @@
 // thread each. Ranges are contiguous so that each thread's output can be
 // concatenated in order afterwards.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <thread>
 #include <vector>
@@ -32,6 +33,22 @@ template <class Fn> void forEachRange(size_t count, unsigned parts, Fn&& fn) {
     fn(count * (parts - 1) / parts, count, parts - 1);
     for (std::thread& worker : workers)
         worker.join();
+}
+
+// Calls fn(begin, end, piece) for `pieces` contiguous ranges covering
+// [0, count), taken in turn by `threads` threads (the calling thread one of
+// them). More pieces than threads keep every thread busy to the end when some
+// are slowed down (a loaded machine), where one range per thread would wait
+// for the slowest.
+template <class Fn> void forEachPiece(size_t count, unsigned pieces, unsigned threads, Fn&& fn) {
+    pieces = std::max(1u, pieces);
+    std::atomic<unsigned> next{0};
+    auto take = [&](size_t, size_t, unsigned) {
+        for (unsigned piece; (piece = next.fetch_add(1)) < pieces;)
+            fn(count * piece / pieces, count * (piece + 1) / pieces, piece);
+    };
+    const unsigned workers = std::min(std::max(1u, threads), pieces);
+    forEachRange(workers, workers, take);
 }
 
 // Number of ranges for `count` items when a range should hold at least `minItems`.

@@ -9,6 +9,7 @@
 
 #include "page_array.h"
 #include "parallel_ranges.h"
+#include "stage_clock.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -332,6 +333,24 @@ class Tokenizer {
     }
 
     bool pointer(std::string_view name, const char* what, int32_t& value) {
+        // Nearly every token read is a pointer: "$" and up to nine digits, or
+        // "$-1", read here directly; anything else takes the general path.
+        skipSpace();
+        const char* p = p_;
+        if (p < end_ && *p == '$') {
+            ++p;
+            const bool negative = p < end_ && *p == '-';
+            if (negative) ++p;
+            const char* digits = p;
+            int32_t index = 0;
+            while (p < end_ && p - digits < 9 && static_cast<unsigned>(*p - '0') < 10)
+                index = index * 10 + (*p++ - '0');
+            if (p > digits && (p == end_ || isSpace(*p)) && (!negative || index <= 1)) {
+                value = negative ? -index : index;
+                p_ = p;
+                return true;
+            }
+        }
         const std::string_view t = token();
         int32_t index = 0;
         if (t.size() < 2 || t[0] != '$' || !parseInt(t.substr(1), index) || index < -1)
@@ -442,6 +461,16 @@ class Tokenizer {
 
     // Moves past the record's '#', stepping over "@n text" strings whole.
     bool skipRecord(const char* start, std::string_view name) {
+        // Most records hold no string: then the end is the first '#', when it
+        // stands alone, found at memchr's speed instead of token by token.
+        const size_t left = static_cast<size_t>(end_ - p_);
+        if (const char* hash = static_cast<const char*>(std::memchr(p_, '#', left))) {
+            const bool alone = (hash == p_ || isSpace(hash[-1])) && (hash + 1 == end_ || isSpace(hash[1]));
+            if (alone && !std::memchr(p_, '@', static_cast<size_t>(hash - p_))) {
+                p_ = hash + 1;
+                return true;
+            }
+        }
         for (;;) {
             const std::string_view t = token();
             if (t.empty())
@@ -603,9 +632,8 @@ class Records {
   public:
     size_t size() const { return first_.back(); }
     const Rec& operator[](size_t index) const {
-        size_t chunk = 0;
-        while (index >= first_[chunk + 1])
-            ++chunk;
+        const size_t chunk = static_cast<size_t>(std::upper_bound(first_.begin() + 1, first_.end(), index) -
+                                                 first_.begin() - 1);
         return chunks_[chunk][index - first_[chunk]];
     }
     void add(detail::PageArray<Rec>&& chunk) {
@@ -624,7 +652,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
                      Problem& problem) {
     const char* end = text.end;
     const size_t size = static_cast<size_t>(end - start);
-    const unsigned parts = detail::rangesFor(size, threads, size_t(1) << 20);
+    const unsigned parts = detail::rangesFor(size, 4 * threads, size_t(1) << 20);
     std::vector<const char*> cuts(parts + 1);
     cuts[0] = start;
     cuts[parts] = end;
@@ -636,7 +664,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
     }
 
     std::vector<Chunk> chunks(parts);
-    detail::forEachRange(parts, parts, [&](size_t begin, size_t stop, unsigned) {
+    detail::forEachPiece(parts, parts, threads, [&](size_t begin, size_t stop, unsigned) {
         for (size_t i = begin; i < stop; ++i)
             Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
     });
@@ -981,9 +1009,9 @@ class Builder {
             return fail(SatErrorKind::NotABody, bodyIndex,
                         "body record holds no faces (a wire or empty body)");
 
-        const unsigned parts = detail::rangesFor(faces.size(), threads_, 4096);
+        const unsigned parts = detail::rangesFor(faces.size(), 4 * threads_, 4096);
         std::vector<FacePart> partsOut(parts);
-        detail::forEachRange(faces.size(), parts, [&](size_t begin, size_t end, unsigned part) {
+        detail::forEachPiece(faces.size(), parts, threads_, [&](size_t begin, size_t end, unsigned part) {
             walkFaces(faces, begin, end, partsOut[part]);
         });
         bool open = false;
@@ -1117,13 +1145,16 @@ class Builder {
 };
 
 SatReadResult readText(const Text& text, const SatReadOptions& options) {
+    detail::StageClock clock;
     SatReadResult result;
     const char* records = readHeader(text, result.header, result.error);
     if (!records) return result;
     const unsigned threads = detail::resolveThreadCount(options.threads);
     Records parsed;
     Problem problem;
-    if (!tokenizeRecords(text, records, result.header.version, threads, parsed, problem)) {
+    const bool tokenized = tokenizeRecords(text, records, result.header.version, threads, parsed, problem);
+    clock.lap("read: tokenize");
+    if (!tokenized) {
         result.error =
             SatError{problem.kind, text.name, text.lineOf(problem.offset), std::move(problem.message)};
         return result;
@@ -1138,6 +1169,7 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
     }
     Builder builder(text, parsed, result.header, threads);
     if (!builder.build(result.bodies, result.error)) result.bodies.clear();
+    clock.lap("read: build bodies");
     return result;
 }
 
@@ -1217,8 +1249,10 @@ class FileBytes {
 
 SatReadResult readSatFile(const std::string& path, const SatReadOptions& options) {
     try {
+        detail::StageClock clock;
         FileBytes bytes;
         const std::string fault = bytes.open(path);
+        clock.lap("read: open and map");
         if (!fault.empty()) {
             SatReadResult result;
             result.error = SatError{SatErrorKind::FileAccess, path, 0, fault};

@@ -14,6 +14,7 @@
 
 #include "page_array.h"
 #include "parallel_ranges.h"
+#include "stage_clock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +31,7 @@
 #include <mutex>
 
 namespace kvf {
+
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
@@ -56,6 +58,10 @@ inline double length(Vec a) {
 // ---------------------------------------------------------------------------
 // Layout of one body
 
+// Three shortest round-trip doubles (24 characters at most) and their spaces,
+// plus a length byte.
+constexpr size_t kPointStride = 80;
+
 struct BodyPlan {
     const Polyhedron* body = nullptr;
     uint64_t base = 0;       // body record; lump and shell follow
@@ -65,16 +71,26 @@ struct BodyPlan {
     uint64_t vertexBase = 0; // first vertex record
     uint64_t end = 0;        // one past the last record of the body
 
-    std::vector<uint32_t> loopFace;   // face of each loop
-    std::vector<uint32_t> cornerEdge; // edge of each loop corner (the coedge from this corner to the next)
-    std::vector<uint32_t> partner;    // next corner on the same edge, kNone when the edge has one coedge
-    std::vector<uint32_t> edgeLow;    // edges run from the lower to the higher vertex index
-    std::vector<uint32_t> edgeHigh;
-    std::vector<uint32_t> edgeCorner; // first corner of each edge
-    std::vector<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
-    std::vector<uint32_t> usedVertex; // used-vertex number -> body vertex
-    std::vector<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
+    detail::PageArray<uint32_t> loopFace; // face of each loop
+    detail::PageArray<uint32_t>
+        cornerEdge;                      // edge of each loop corner (the coedge from this corner to the next)
+    detail::PageArray<uint32_t> partner; // next corner on the same edge, kNone when the edge has one coedge
+    detail::PageArray<uint32_t> edgeLow; // edges run from the lower to the higher vertex index
+    detail::PageArray<uint32_t> edgeHigh;
+    detail::PageArray<uint32_t> edgeCorner; // first corner of each edge
+    detail::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
+    detail::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
+    detail::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
+    // Used-vertex number -> its coordinates as written ("x y z "), kPointStride
+    // bytes each, the length in the last byte. A vertex's point is written in
+    // its point record, in the curve of every edge starting there and in the
+    // surface of every face starting there: formatted once, copied after.
+    detail::PageArray<char> pointText;
 
+    std::string_view pointOf(uint32_t vertex) const {
+        const char* text = pointText.data() + kPointStride * size_t(vertexSlot[vertex]);
+        return std::string_view(text, static_cast<unsigned char>(text[kPointStride - 1]));
+    }
     uint64_t faceRecord(uint32_t face) const { return faceBase + 2ull * face + body->faceLoopStart[face]; }
     uint64_t loopRecord(uint32_t loop) const { return faceBase + 2ull * loopFace[loop] + 2 + loop; }
     uint64_t coedgeRecord(uint32_t corner) const { return coedgeBase + corner; }
@@ -130,6 +146,14 @@ std::string validate(const Polyhedron& body, size_t bodyIndex) {
     return {};
 }
 
+// Fills `array` with `count` copies of `value`.
+void assign(detail::PageArray<uint32_t>& array, size_t count, uint32_t value) {
+    array.resize(count);
+    std::fill(array.begin(), array.end(), value);
+}
+
+// The arrays here are as large as the body; they live in huge pages because
+// fresh 4 KiB pages, one fault each, cost more than the sorting itself.
 void planBody(BodyPlan& plan) {
     const Polyhedron& body = *plan.body;
     const uint32_t corners = static_cast<uint32_t>(body.loopVertices.size());
@@ -144,9 +168,10 @@ void planBody(BodyPlan& plan) {
                   plan.loopFace.begin() + body.faceLoopStart[f + 1], f);
 
     // Each corner's segment to the next corner, by lower then higher vertex.
-    std::vector<uint32_t> higher(corners);
-    std::vector<uint32_t> bucket(static_cast<size_t>(vertices) + 1, 0);
-    std::vector<uint32_t> lowerOf(corners);
+    detail::PageArray<uint32_t> higher, bucket, lowerOf;
+    higher.resize(corners);
+    lowerOf.resize(corners);
+    assign(bucket, static_cast<size_t>(vertices) + 1, 0);
     for (uint32_t l = 0; l < loops; ++l) {
         const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
         for (uint32_t c = begin; c < end; ++c) {
@@ -158,16 +183,19 @@ void planBody(BodyPlan& plan) {
     }
     for (uint32_t v = 0; v < vertices; ++v)
         bucket[v + 1] += bucket[v];
-    std::vector<uint32_t> order(corners);
+    detail::PageArray<uint32_t> order;
+    order.resize(corners);
     {
-        std::vector<uint32_t> fill(bucket.begin(), bucket.end() - 1);
+        detail::PageArray<uint32_t> fill;
+        fill.resize(vertices);
+        std::copy(bucket.begin(), bucket.end() - 1, fill.begin());
         for (uint32_t c = 0; c < corners; ++c)
             order[fill[lowerOf[c]]++] = c;
     }
-    std::vector<uint32_t>().swap(lowerOf);
+    detail::PageArray<uint32_t>().swap(lowerOf);
 
     plan.cornerEdge.resize(corners);
-    plan.partner.assign(corners, kNone);
+    assign(plan.partner, corners, kNone);
     plan.edgeLow.clear();
     plan.edgeHigh.clear();
     plan.edgeCorner.clear();
@@ -202,16 +230,17 @@ void planBody(BodyPlan& plan) {
         }
     }
 
-    plan.vertexSlot.assign(vertices, kNone);
+    assign(plan.vertexSlot, vertices, kNone);
     for (uint32_t c = 0; c < corners; ++c)
         plan.vertexSlot[lv[c]] = 0;
     plan.usedVertex.clear();
+    plan.usedVertex.reserve(vertices);
     for (uint32_t v = 0; v < vertices; ++v)
         if (plan.vertexSlot[v] != kNone) {
             plan.vertexSlot[v] = static_cast<uint32_t>(plan.usedVertex.size());
             plan.usedVertex.push_back(v);
         }
-    plan.vertexEdge.assign(plan.usedVertex.size(), kNone);
+    assign(plan.vertexEdge, plan.usedVertex.size(), kNone);
     for (uint32_t e = static_cast<uint32_t>(plan.edgeLow.size()); e-- > 0;) {
         plan.vertexEdge[plan.vertexSlot[plan.edgeLow[e]]] = e;
         plan.vertexEdge[plan.vertexSlot[plan.edgeHigh[e]]] = e;
@@ -223,6 +252,20 @@ void planBody(BodyPlan& plan) {
     plan.edgeBase = plan.coedgeBase + corners;
     plan.vertexBase = plan.edgeBase + 2 * edges;
     plan.end = plan.vertexBase + 2ull * plan.usedVertex.size();
+}
+
+// Formats the points of used vertices [begin, end) into plan.pointText.
+void formatPoints(BodyPlan& plan, size_t begin, size_t end) {
+    for (size_t slot = begin; slot < end; ++slot) {
+        char* const text = plan.pointText.data() + kPointStride * slot;
+        char* p = text;
+        const double* xyz = plan.body->points.data() + 3ull * plan.usedVertex[slot];
+        for (int k = 0; k < 3; ++k) {
+            p = std::to_chars(p, text + kPointStride - 1, xyz[k]).ptr;
+            *p++ = ' ';
+        }
+        text[kPointStride - 1] = static_cast<char>(p - text);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -337,7 +380,7 @@ class Formatter {
         }
         u = u * (1 / ul);
         start(out, "plane-surface");
-        out.vec(origin);
+        out.text(plan.pointOf(body.loopVertices[begin]));
         out.vec(normal);
         out.vec(u);
         out.text("forward_v I I I I #\n");
@@ -389,7 +432,7 @@ class Formatter {
         out.pointer(record + 1);
         out.text(v7_ ? "forward @7 unknown #\n" : "forward #\n");
         start(out, "straight-curve");
-        out.vec(a);
+        out.text(plan.pointOf(low));
         out.vec(len > 0 ? d * (1 / len) : Vec{1, 0, 0});
         out.text("I I #\n");
     }
@@ -401,7 +444,7 @@ class Formatter {
         out.pointer(record + 1);
         out.text("#\n");
         start(out, "point");
-        out.vec(plan.point(plan.usedVertex[slot]));
+        out.text(plan.pointOf(plan.usedVertex[slot]));
         out.text("#\n");
     }
 
@@ -483,6 +526,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         return "ACIS version " + std::to_string(options.version) + " cannot be written (400 or 700)";
     }
     if (bodies.empty()) return "no body to write";
+    detail::StageClock clock;
     if (!std::isfinite(options.unitsInMm)) return "the units are not a finite number";
     if (options.product.find('\n') != std::string::npos) return "the product name holds a line break";
     for (size_t b = 0; b < bodies.size(); ++b) {
@@ -491,6 +535,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         if (!fault.empty()) return fault;
     }
     const unsigned threads = detail::resolveThreadCount(options.threads);
+    clock.lap("write: check bodies");
 
     std::vector<BodyPlan> plans(bodies.size());
     uint64_t records = 0;
@@ -499,7 +544,13 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         plans[b].base = records;
         planBody(plans[b]);
         records = plans[b].end;
+        BodyPlan& plan = plans[b];
+        plan.pointText.resize(kPointStride * plan.usedVertex.size());
+        const size_t used = plan.usedVertex.size();
+        detail::forEachRange(used, detail::rangesFor(used, threads, 4096),
+                             [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); });
     }
+    clock.lap("write: plan (edges, vertices, point texts)");
 
     constexpr uint32_t kPieceItems = 8192;
     std::vector<Piece> pieces;
@@ -559,12 +610,15 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     const size_t workerCount = std::min<size_t>(threads, pieces.size());
     for (size_t t = 0; t < workerCount; ++t)
         workers.emplace_back(work);
+    double sinkSeconds = 0; // of the calling thread, handing the text on
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return ready[i] != 0; });
         }
+        const auto sinkStart = std::chrono::steady_clock::now();
         failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
+        sinkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
         {
             std::lock_guard<std::mutex> lock(mutex);
             handed = i + 1;
@@ -575,6 +629,8 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     for (std::thread& worker : workers)
         worker.join();
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
+    clock.lap("write: format and hand on");
+    if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);
     if (!failure.empty()) {
         kind = SatErrorKind::FileAccess;
         return failure;

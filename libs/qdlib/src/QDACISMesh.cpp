@@ -48,6 +48,11 @@ class ShellBuilder {
         const int vertexCount = m_mesh.VertexCount();
         qdlib::WeldPoints(&m_mesh.m_V[0].x, static_cast<size_t>(vertexCount), m_weldedOf, m_firstOf);
         m_bodyIndex.assign(m_firstOf.size(), UINT32_MAX);
+        // Room for the worst case (every quad split in two) up front: growing
+        // the arrays face by face copies them and faults in fresh pages again.
+        const size_t faces = static_cast<size_t>(m_mesh.FaceCount());
+        m_body.reserve(m_body.vertexCount() + m_firstOf.size(), m_body.faceCount() + 2 * faces,
+                       m_body.loopVertices.size() + 6 * faces);
         m_firstLoop = m_body.loopCount();
         for (int f = 0; f < m_mesh.FaceCount(); ++f)
             AddFace(m_mesh.m_F[f]);
