@@ -18,36 +18,6 @@
 
 namespace {
 
-// Reads the command line from a script or standard input. Answers read from
-// a script are echoed after their prompt, so the output reads like a session.
-class ScriptConsole final : public kvconsole::Backend {
-  public:
-    ScriptConsole(std::istream& input, bool echo) : m_input(input), m_echo(echo) {}
-    void write(const std::wstring& text) override {
-        const std::string bytes = kvwin32::ToUtf8(text);
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fflush(stdout);
-    }
-    bool readLine(const std::wstring& prompt, std::wstring& line) override {
-        write(prompt);
-        std::string bytes;
-        if (m_ended || !std::getline(m_input, bytes)) {
-            m_ended = true;
-            return false;
-        }
-        if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-        line = kvwin32::FromUtf8(bytes);
-        if (m_echo) write(line + L"\n");
-        return true;
-    }
-    bool ended() const override { return m_ended; }
-
-  private:
-    std::istream& m_input;
-    bool m_echo;
-    bool m_ended = false;
-};
-
 int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "cadhost: %s\n", message.c_str());
     kvhost::EndSession();
@@ -69,12 +39,16 @@ int main(int argc, char** argv) {
     std::string saveAs;
     std::vector<std::string> variables;
     std::string drawing;
-    app.add_option("--module", modules, "Load an application module (.arx) at start; may be repeated");
+    // One value per --module and --var, so that a drawing named after them is
+    // still the drawing.
+    app.add_option("--module", modules, "Load an application module (.arx) at start; may be repeated")
+        ->allow_extra_args(false);
     app.add_option("--script", script, "Read commands from FILE, or from standard input with -");
     app.add_option("--save", saveAs, "Save the drawing to FILE (DXF) when the commands are done");
     app.add_option("--var", variables,
                    "Set a system variable at start, read-only ones included; may be repeated")
-        ->type_name("NAME=VALUE");
+        ->type_name("NAME=VALUE")
+        ->allow_extra_args(false);
     app.add_option("drawing", drawing, "The drawing to open (DXF)");
     CLI11_PARSE(app, argc, argv);
 
@@ -112,7 +86,7 @@ int main(int argc, char** argv) {
         input = &scriptFile;
         echo = true;
     }
-    ScriptConsole console(*input, echo);
+    kvconsole::StreamBackend console(*input, echo);
     kvconsole::SetBackend(&console);
     kvhost::RunCommandLoop();
 

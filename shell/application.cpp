@@ -65,7 +65,7 @@ void CKelvaneApp::CmdOptions() {
     OptionsCommand();
 }
 
-void LoadAppMenu() {
+CString FileBesideModule(const wchar_t* fileName) {
     wchar_t modulePath[260] = {};
     GetModuleFileNameW(ModuleInstance, modulePath, 260);
     wchar_t drive[_MAX_DRIVE];
@@ -73,8 +73,13 @@ void LoadAppMenu() {
     wchar_t name[_MAX_FNAME];
     wchar_t extension[_MAX_EXT];
     _wsplitpath(modulePath, drive, folder, name, extension);
-    CString menuPath;
-    menuPath.Format(L"%s%sKelvane.mnu", drive, folder);
+    CString path;
+    path.Format(L"%s%s%s", drive, folder, fileName);
+    return path;
+}
+
+void LoadAppMenu() {
+    const CString menuPath = FileBesideModule(L"Kelvane.mnu");
     acedCommand(RTSTR, L"_menuload", RTSTR, menuPath.GetString(), RTNONE);
     acedMenuCmd(L"P10=+Kelvane.pop1");
 }

@@ -48,6 +48,9 @@ extern AcApDataManager<CDocData> DocDataManager;
 
 void LoadAppMenu();
 
+// The path of a file that ships beside the module (its menu, its help).
+CString FileBesideModule(const wchar_t* fileName);
+
 // Settings, read from the registry at the start of every Boolean command.
 extern int ResultSetting;
 extern double FacetresSetting;

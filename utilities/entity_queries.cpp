@@ -202,20 +202,7 @@ Acad::ErrorStatus GetEntityBlockName(const AcDbObjectId& id, CString& name) {
         owner = entity->blockId();
         if (const Acad::ErrorStatus es = entity.close(); es != Acad::eOk) return es;
     }
-    AcDbObject* object = nullptr;
-    if (const Acad::ErrorStatus es =
-            acdbOpenObject(object, owner, AcDbBlockTableRecord::desc(), AcDb::kForRead);
-        es != Acad::eOk)
-        return es;
-    auto* record = static_cast<AcDbBlockTableRecord*>(object);
-    ACHAR* text = nullptr;
-    if (const Acad::ErrorStatus es = record->getName(text); es != Acad::eOk) {
-        record->close();
-        return es;
-    }
-    name = TakeText(text);
-    record->close();
-    return Acad::eOk;
+    return GetBlockName(owner, name);
 }
 
 CString GetEntityBlockName(const AcDbObjectId& id) {

@@ -1,5 +1,6 @@
 // Picking and class-filtered selection.
 #include <cwchar>
+#include <vector>
 
 #include "utilities.h"
 
@@ -29,11 +30,19 @@ int GetSelection(const CString& prompt, ads_name set) {
     return acedSSGet(L":$", prompts.pointers, nullptr, nullptr, set);
 }
 
-// The id of the set's entry at index, when the host has one.
-bool EntryId(const ads_name set, int32_t index, AcDbObjectId& id) {
-    ads_name entity;
-    if (acedSSName(set, index, entity) != RTNORM) return false;
-    return acdbGetObjectId(id, entity) == Acad::eOk;
+// The ids of the set's entries the host can name, in order; frees the set.
+std::vector<AcDbObjectId> TakeSetIds(const ads_name set) {
+    std::vector<AcDbObjectId> ids;
+    int32_t length = 0;
+    acedSSLength(set, &length);
+    for (int32_t i = 0; i < length; ++i) {
+        ads_name entity;
+        AcDbObjectId id;
+        if (acedSSName(set, i, entity) == RTNORM && acdbGetObjectId(id, entity) == Acad::eOk)
+            ids.push_back(id);
+    }
+    acedSSFree(set);
+    return ids;
 }
 
 void HighlightWhole(const AcDbObjectId& id) {
@@ -58,12 +67,8 @@ int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filte
         UtilityErrorText = L"No entities selected";
         return 0;
     }
-    int32_t length = 0;
-    acedSSLength(set, &length);
     int filteredOut = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        AcDbObjectId id;
-        if (!EntryId(set, i, id)) continue;
+    for (const AcDbObjectId& id : TakeSetIds(set)) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
         if (FindString(filter, entity->isA()->name()) < 0) {
@@ -74,7 +79,6 @@ int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filte
         }
         entity->close();
     }
-    acedSSFree(set);
     if (filteredOut > 0) acutPrintf(L"%d object(s) were filtered out\n", filteredOut);
     if (ids->length() > 0) return 1;
     UtilityErrorText = L"No valid objects selected";
@@ -87,15 +91,10 @@ int SelectEntities(CString& prompt, int highlight, AcArray<AcDbObjectId>* ids) {
         UtilityErrorText = L"No entities selected";
         return 0;
     }
-    int32_t length = 0;
-    acedSSLength(set, &length);
-    for (int32_t i = 0; i < length; ++i) {
-        AcDbObjectId id;
-        if (!EntryId(set, i, id)) continue;
+    for (const AcDbObjectId& id : TakeSetIds(set)) {
         ids->append(id);
         if (highlight) HighlightWhole(id);
     }
-    acedSSFree(set);
     if (ids->length() > 0) return 1;
     UtilityErrorText = L"No objects selected";
     return 0;
@@ -108,13 +107,8 @@ int SelectAll(AcArray<AcDbObjectId>* ids) {
         return 0;
     }
     ids->removeAll();
-    int32_t length = 0;
-    acedSSLength(set, &length);
-    for (int32_t i = 0; i < length; ++i) {
-        AcDbObjectId id;
-        if (EntryId(set, i, id)) ids->append(id);
-    }
-    acedSSFree(set);
+    for (const AcDbObjectId& id : TakeSetIds(set))
+        ids->append(id);
     return 1;
 }
 
@@ -130,18 +124,13 @@ int SelectPoints(AcArray<AcGePoint3d>* points) {
         UtilityErrorText = L"No entities selected";
         return 0;
     }
-    int32_t length = 0;
-    acedSSLength(set, &length);
-    for (int32_t i = 0; i < length; ++i) {
-        AcDbObjectId id;
-        if (!EntryId(set, i, id)) continue;
+    for (const AcDbObjectId& id : TakeSetIds(set)) {
         AcDbEntity* entity = nullptr;
         if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
         if (std::wcscmp(entity->isA()->name(), L"AcDbPoint") == 0)
             points->append(static_cast<AcDbPoint*>(entity)->position());
         entity->close();
     }
-    acedSSFree(set);
     return 1;
 }
 

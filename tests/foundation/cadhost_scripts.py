@@ -77,6 +77,15 @@ with tempfile.TemporaryDirectory() as workdir:
     rc, out, err = run(["--var", "FACETRES=20", "--script", "-"], "")
     check("bad var", rc == 2 and "Value must be between 0.01 and 10." in err, f"rc={rc}\n{err}")
 
+    # --module and --var take one value each: a drawing named after them is
+    # opened, not loaded as a module or read as a setting.
+    blank = os.path.join(workdir, "blank.dxf")
+    rc, out, err = run(["--save", blank, "--script", "-"], "")
+    check("save blank", rc == 0 and os.path.exists(blank), f"rc={rc}\n{out}{err}")
+    rc, out, err = run(["--module", MODULE, "--var", "FACETRES=2", blank, "--script", "-"], "KVAbout\n")
+    check("drawing after options", rc == 0 and ABOUT.format("Kelvane for AutoCAD 2010 version 1.0") in out,
+          f"rc={rc}\n{out}{err}")
+
     # The private temporary folder is gone when the host ends.
     tmpdir = os.path.join(workdir, "tmp")
     os.mkdir(tmpdir)

@@ -130,6 +130,17 @@ TEST_F(ModuleTest, ModuleCarriesItsStringAndVersionResources) {
     EXPECT_EQ(module.substr(0, 4), path);
     EXPECT_TRUE(FreeLibrary(handle));
 
+    // A handle that names no mapped module is refused, not followed: one
+    // freed a moment ago, and one that never was.
+    int notAModule = 0;
+    for (const HMODULE wrong : {handle, reinterpret_cast<HMODULE>(&notAModule)}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(0u, GetModuleFileNameW(wrong, path, MAX_PATH));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+        EXPECT_EQ(nullptr, GetProcAddress(wrong, "DllMain"));
+        EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+    }
+
     const DWORD size = GetFileVersionInfoSizeW(module.c_str(), nullptr);
     ASSERT_GT(size, 0u);
     std::vector<BYTE> block(size);

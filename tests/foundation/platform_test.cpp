@@ -10,6 +10,7 @@
 #include "TVKGUI.h"
 #include "afxwin.h"
 #include "kvregistry.h"
+#include "kvformat.h"
 #include "testhost.h"
 #include "windows.h"
 

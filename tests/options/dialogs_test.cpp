@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "afxdlgs.h"
-#include "optionshost.h"
+#include "testhost.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::wstring Wide(const std::filesystem::path& path) {
 
 } // namespace
 
-class FileDialog : public OptionsHost {
+class FileDialog : public HostTest {
   protected:
     struct Choice {
         INT_PTR result;

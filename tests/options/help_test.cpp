@@ -6,7 +6,7 @@
 #include <sstream>
 #include <thread>
 
-#include "optionshost.h"
+#include "testhost.h"
 #include "acedads.h"
 #include "rxdlinkr.h"
 
@@ -30,10 +30,10 @@ std::string WaitFor(const std::filesystem::path& path) {
 
 } // namespace
 
-class HelpCommandTest : public OptionsHost {
+class HelpCommandTest : public HostTest {
   protected:
     void SetUp() override {
-        OptionsHost::SetUp();
+        HostTest::SetUp();
         const char* path = std::getenv("PATH");
         m_savedPath = path ? path : "";
         m_moduleFolder = folder() / "Kelvane for CAD" / "plug in";
@@ -53,7 +53,7 @@ class HelpCommandTest : public OptionsHost {
     }
     void TearDown() override {
         setenv("PATH", m_savedPath.c_str(), 1);
-        OptionsHost::TearDown();
+        HostTest::TearDown();
     }
     void UseOpeners(const char* subfolder) { setenv("PATH", (folder() / subfolder).c_str(), 1); }
 

@@ -5,7 +5,7 @@
 #include "TVKGUI.h"
 #include "acedads.h"
 #include "kvmodule.h"
-#include "optionshost.h"
+#include "testhost.h"
 #include "options_dialog.h"
 #include "shell.h"
 
@@ -47,7 +47,7 @@ const wchar_t* const Message = L"(o) Display an error message and cancel the com
 
 } // namespace
 
-using OptionsDialog = OptionsHost;
+using OptionsDialog = HostTest;
 
 TEST_F(OptionsDialog, EmptyStoreOpensOnTheDefaultsAndTheCurrentFacetres) {
     SetFacetres(2.5); // (2.5 - 0.01) / 9.99 * 100 = 24.9...

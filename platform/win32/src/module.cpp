@@ -31,6 +31,24 @@ HMODULE ToModule(void* handle) {
     return static_cast<HMODULE>(handle);
 }
 
+HMODULE MainProgram() {
+    return ToModule(dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD));
+}
+
+// Whether a handle names a module mapped now. The loader's own functions take
+// the handle on trust and crash on a stale or made-up one; the platform's
+// answer is an error, so the handle is looked up in the loader's list first
+// (a handle is the address of its module's entry there).
+bool IsLoadedModule(HMODULE module) {
+    link_map* map = nullptr;
+    if (dlinfo(MainProgram(), RTLD_DI_LINKMAP, &map) != 0) return false;
+    while (map && map->l_prev)
+        map = map->l_prev;
+    for (; map; map = map->l_next)
+        if (static_cast<void*>(map) == module) return true;
+    return false;
+}
+
 void CallEntry(void* handle, DWORD reason) {
     if (auto entry = reinterpret_cast<DllEntry>(dlsym(handle, "DllMain")))
         entry(ToModule(handle), reason, nullptr);
@@ -109,13 +127,17 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+    if (!IsLoadedModule(module)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     void* symbol = dlsym(module, procName);
     if (!symbol) SetLastError(ERROR_PROC_NOT_FOUND);
     return symbol;
 }
 
 HMODULE GetModuleHandleW(LPCWSTR moduleName) {
-    if (!moduleName) return ToModule(dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD));
+    if (!moduleName) return MainProgram();
     const std::string path = kvwin32::ToPosixPath(moduleName);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (!handle) {
@@ -129,8 +151,12 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName) {
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     std::string path;
     link_map* map = nullptr;
-    if (module && module != ToModule(dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD)) &&
-        dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && *map->l_name) {
+    if (module && module != MainProgram() && !IsLoadedModule(module)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (module && module != MainProgram() && dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map &&
+        map->l_name && *map->l_name) {
         path = map->l_name;
     } else {
         char exe[PATH_MAX];

@@ -7,13 +7,14 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "kvconsole.h"
 #include "kvhost.h"
 #include "utf8.h"
 
-class ScriptedConsole final : public kvconsole::Backend {
+class CannedConsole final : public kvconsole::Backend {
   public:
     std::deque<std::wstring> answers;
     std::wstring shown;
@@ -35,17 +36,18 @@ class ScriptedConsole final : public kvconsole::Backend {
     bool m_ended = false;
 };
 
-class OptionsHost : public ::testing::Test {
+class HostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Not temp_directory_path: a host session points TMP at its own folder.
         const char* base = std::getenv("TMPDIR");
         m_folder = std::filesystem::path(base && *base ? base : "/tmp") /
-                   ("kvoptions-" + std::to_string(::getpid()) + "-" +
+                   ("kvtest-" + std::to_string(::getpid()) + "-" +
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
-        setenv("CADHOST_REGISTRY", (m_folder / "registry.reg").c_str(), 1);
+        registryFile = m_folder / "registry.reg";
+        setenv("CADHOST_REGISTRY", registryFile.c_str(), 1);
         kvconsole::SetBackend(&console);
         kvhost::StartSession();
     }
@@ -62,7 +64,8 @@ class OptionsHost : public ::testing::Test {
     }
     bool Shows(const std::wstring& text) const { return console.shown.find(text) != std::wstring::npos; }
 
-    ScriptedConsole console;
+    CannedConsole console;
+    std::filesystem::path registryFile;
 
   private:
     std::filesystem::path m_folder;
