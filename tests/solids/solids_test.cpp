@@ -189,6 +189,13 @@ TEST_F(SolidsTest, BadOperandsAreRefusedAndLeftAsTheyWere) {
     }
     AcDb3dSolid null;
     EXPECT_EQ(null.cleanBody(), Acad::eGeneralModelingFailure);
+    kvf::Polyhedron outOfRange = cube, badLoops = cube;
+    outOfRange.loopVertices[5] = 99;
+    badLoops.loopStart.back() += 4;
+    for (const kvf::Polyhedron* broken : {&outOfRange, &badLoops}) {
+        EXPECT_EQ(null.setBody(broken), Acad::eInvalidInput);
+        EXPECT_TRUE(null.isNull());
+    }
     EXPECT_EQ(solidOf(cube)->booleanOper(AcDb::kBoolUnite, nullptr), Acad::eInvalidInput);
 }
 

@@ -20,6 +20,7 @@ class ACAD_API AcDb3dSolid : public AcDbEntity {
     // for the null solid and for one whose SAT text the modeller cannot hold.
     void* body() const;
     // Replaces the body by a copy of the given one (null empties the solid).
+    // eInvalidInput, and no change, for arrays that index out of bounds.
     Acad::ErrorStatus setBody(const void* modelerBody);
     // Combines the other solid into this one; the other solid is left null.
     // An empty result (a disjoint intersection, a subtraction that removes

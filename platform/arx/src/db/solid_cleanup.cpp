@@ -6,6 +6,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "modeler_state.h"
@@ -48,11 +49,34 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
                 edges.push_back({std::min(v, w), std::max(v, w), v, w, f});
             }
         }
-    std::vector<uint32_t> order(edges.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&edges](uint32_t a, uint32_t b) {
-        return std::tie(edges[a].key0, edges[a].key1) < std::tie(edges[b].key0, edges[b].key1);
-    });
+    // Sorted by edge, so that the two sides of an edge are neighbours.
+    std::vector<std::pair<uint64_t, uint32_t>> byEdge(edges.size());
+    for (uint32_t e = 0; e < edges.size(); ++e)
+        byEdge[e] = {(uint64_t(edges[e].key0) << 32) | edges[e].key1, e};
+    std::sort(byEdge.begin(), byEdge.end());
+    // Unit normals by Newell's rule: faces whose normals clearly differ are
+    // not tested exactly.
+    std::vector<double> normals(3 * faces, 0.0);
+    for (uint32_t f = 0; f < faces; ++f) {
+        const uint32_t l = body.faceLoopStart[f];
+        const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
+        double* n = &normals[3 * f];
+        for (uint32_t i = begin; i < end; ++i) {
+            const double* p = &body.points[3 * body.loopVertices[i]];
+            const double* q = &body.points[3 * body.loopVertices[i + 1 < end ? i + 1 : begin]];
+            n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+            n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+            n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+        }
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int k = 0; k < 3; ++k)
+            n[k] = length > 0 ? n[k] / length : 0.0;
+    }
+    auto nearlyParallel = [&normals](uint32_t f, uint32_t g) {
+        const double* n = &normals[3 * f];
+        const double* m = &normals[3 * g];
+        return n[0] * m[0] + n[1] * m[1] + n[2] * m[2] > 1.0 - 1e-6;
+    };
     // A vertex of the face off the line vw, or UINT32_MAX.
     auto offLine = [&](uint32_t face, const Point& v, const Point& w) {
         const uint32_t l = body.faceLoopStart[face];
@@ -70,16 +94,15 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     std::iota(parent.begin(), parent.end(), 0u);
     std::vector<bool> interior(edges.size(), false);
     bool merged = false;
-    for (size_t k = 0; k < order.size();) {
+    for (size_t k = 0; k < byEdge.size();) {
         size_t end = k + 1;
-        while (end < order.size() && edges[order[end]].key0 == edges[order[k]].key0 &&
-               edges[order[end]].key1 == edges[order[k]].key1)
+        while (end < byEdge.size() && byEdge[end].first == byEdge[k].first)
             ++end;
         // Only an edge with exactly two opposite sides joins two faces.
         if (end - k == 2) {
-            const HalfEdge& a = edges[order[k]];
-            const HalfEdge& b = edges[order[k + 1]];
-            if (a.from == b.to && a.face != b.face) {
+            const HalfEdge& a = edges[byEdge[k].second];
+            const HalfEdge& b = edges[byEdge[k + 1].second];
+            if (a.from == b.to && a.face != b.face && nearlyParallel(a.face, b.face)) {
                 const Point v = point(a.from), w = point(a.to);
                 const uint32_t ra = offLine(a.face, v, w), rb = offLine(b.face, v, w);
                 if (ra != UINT32_MAX && rb != UINT32_MAX) {
@@ -89,7 +112,7 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
                         CGAL::coplanar_orientation(v, w, pa, pb) == CGAL::NEGATIVE) {
                         const uint32_t x = findRoot(parent, a.face), y = findRoot(parent, b.face);
                         if (x != y) parent[std::max(x, y)] = std::min(x, y);
-                        interior[order[k]] = interior[order[k + 1]] = true;
+                        interior[byEdge[k].second] = interior[byEdge[k + 1].second] = true;
                         merged = true;
                     }
                 }
@@ -104,8 +127,10 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     for (uint32_t f = 0; f < faces; ++f)
         ++groupSize[group[f] = findRoot(parent, f)];
     // Boundary half-edges of each group, chained through their start vertex.
-    std::vector<uint32_t> edgeOrder(edges.size());
-    std::iota(edgeOrder.begin(), edgeOrder.end(), 0u);
+    // Only the half-edges of merged groups take part.
+    std::vector<uint32_t> edgeOrder;
+    for (uint32_t e = 0; e < edges.size(); ++e)
+        if (groupSize[group[edges[e].face]] > 1) edgeOrder.push_back(e);
     std::sort(edgeOrder.begin(), edgeOrder.end(), [&](uint32_t a, uint32_t b) {
         return std::tie(group[edges[a].face], edges[a].from) < std::tie(group[edges[b].face], edges[b].from);
     });

@@ -209,8 +209,23 @@ template <class Entity> void* bodyOf(const Entity& entity) {
     return body;
 }
 
+// The arrays index each other within bounds, so that every later pass may
+// trust them; the geometry itself is the modeller's check.
+bool wellFormed(const kvf::Polyhedron& body) {
+    if (body.points.size() % 3 != 0 || body.loopStart.empty() || body.faceLoopStart.empty()) return false;
+    if (body.loopStart.front() != 0 || body.loopStart.back() != body.loopVertices.size()) return false;
+    if (body.faceLoopStart.front() != 0 || body.faceLoopStart.back() != body.loopCount()) return false;
+    if (!std::is_sorted(body.loopStart.begin(), body.loopStart.end())) return false;
+    for (size_t f = 0; f < body.faceCount(); ++f)
+        if (body.faceLoopStart[f] >= body.faceLoopStart[f + 1]) return false;
+    const size_t vertices = body.vertexCount();
+    return std::all_of(body.loopVertices.begin(), body.loopVertices.end(),
+                       [vertices](uint32_t v) { return v < vertices; });
+}
+
 template <class Entity> Acad::ErrorStatus setBodyOf(Entity& entity, const void* modelerBody) {
     const auto* source = static_cast<const kvf::Polyhedron*>(modelerBody);
+    if (source && !wellFormed(*source)) return Acad::eInvalidInput;
     // A copy first: the body given may be this entity's own.
     kvf::Polyhedron copy = source ? *source : kvf::Polyhedron();
     const bool checked = source && AcDbModelerState::isChecked(source);
