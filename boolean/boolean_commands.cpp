@@ -3,6 +3,7 @@
 // as a polyface mesh as the Result setting asks.
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "boolean.h"
 #include "convert.h"

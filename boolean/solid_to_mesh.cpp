@@ -1,6 +1,7 @@
 // 3D solids and bodies into meshes through the temporary STL file, and the
 // other conversions of the bridge: objects into meshes or solid copies, and
 // meshes into new host entities through a temporary SAT file.
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 

@@ -1,6 +1,9 @@
 // KVUnion, KVIntersect and KVSubtract on an in-memory host: every failure of
 // the commands, the kind, layer and colour of the result, what is erased, and
 // the oversized result policy.
+#include <algorithm>
+#include <cwchar>
+
 #include "boolean_fixture.h"
 
 namespace {
