@@ -1,7 +1,15 @@
 #!/bin/sh
-# Every test: installs what is missing, builds, then runs the whole suite.
+# Every test: installs what is missing, builds, runs the whole suite, then
+# builds it again with the address and undefined-behaviour sanitizers into
+# build-sanitize/ and runs it there too. KV_SANITIZE=0 skips the second pass.
 set -eu
 cd "$(dirname "$0")/.."
+jobs="${KV_JOBS:-$(nproc)}"
 scripts/install-deps.sh
 scripts/build.sh
-ctest --test-dir build --output-on-failure -j "${KV_JOBS:-$(nproc)}"
+ctest --test-dir build --output-on-failure -j "$jobs"
+if [ "${KV_SANITIZE:-1}" != 0 ]; then
+    cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON
+    cmake --build build-sanitize -j "$jobs"
+    ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+fi

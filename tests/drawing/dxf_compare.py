@@ -2,8 +2,9 @@
 
 usage: dxf_compare.py ORIGINAL SAVED [--expect-acis-equal]
 
-Exit status 0 when SAVED loads, audits without errors, and holds in model
-and paper space the same entities (type and handle) as ORIGINAL.
+Exit status 0 when SAVED is R2010 (AC1024), loads, audits without errors,
+and holds in model and paper space the same entities (type and handle) as
+ORIGINAL, and in every block the same number of entities of each type.
 """
 import collections
 import sys
@@ -28,6 +29,14 @@ def entities(doc):
     return found
 
 
+def block_contents(doc):
+    return {
+        block.name.upper(): collections.Counter(e.dxftype() for e in block)
+        for block in doc.blocks
+        if not block.name.upper().endswith("_SPACE")
+    }
+
+
 def entities_have_handles(path):
     """False for files whose entities carry no handles ($HANDLING 0): ezdxf
     then numbers them itself on each load, so handles cannot be compared."""
@@ -50,6 +59,12 @@ def main():
     before = load(original)
     after = ezdxf.readfile(saved)
     problems = []
+    if after.dxfversion != "AC1024":
+        problems.append("saved as %s, not AC1024" % after.dxfversion)
+    blocks_a, blocks_b = block_contents(before), block_contents(after)
+    for name in sorted(set(blocks_a) | set(blocks_b)):
+        if blocks_a.get(name) != blocks_b.get(name):
+            problems.append("block %s: read %s, saved %s" % (name, blocks_a.get(name), blocks_b.get(name)))
     auditor = after.audit()
     for error in auditor.errors:
         problems.append("audit error: %s" % (error.message,))

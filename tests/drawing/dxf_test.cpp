@@ -268,22 +268,84 @@ TEST_F(DxfTest, SatTextComesBackThroughTheCipher) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
-// R12 has no ACIS data: a solid in a drawing read from R12 fails the save
-// visibly, and the file on disk stays as it was.
-TEST_F(DxfTest, R12DrawingRefusesToDropASolid) {
+// A drawing read from R12 saves as R2010, so a solid added to it is kept.
+TEST_F(DxfTest, R12DrawingSavesAsR2010WithASolid) {
     TempDir temp;
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(kSamples + "/libredwg_example_r12.dxf"), error));
-    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("r12.dxf")), error));
     append(new AcDb3dSolid);
-    EXPECT_FALSE(kvdrawing::SaveDrawing(W(temp.file("r12.dxf")), error));
-    EXPECT_NE(kvwin32::ToUtf8(error).find("cannot hold 3DSOLID"), std::string::npos)
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("r12.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py")) << "import sys, ezdxf\n"
+                                            "doc = ezdxf.readfile(sys.argv[1])\n"
+                                            "assert doc.dxfversion == 'AC1024', doc.dxfversion\n"
+                                            "assert not doc.audit().errors\n"
+                                            "assert len(doc.modelspace().query('3DSOLID')) == 1\n"
+                                            "view = doc.layout('Layout1').query('VIEWPORT')[0]\n"
+                                            "assert view.dxf.view_center_point.isclose((133.35, 101.6), "
+                                            "abs_tol=1e-4)\n"
+                                            "assert abs(view.dxf.view_height - 228.4222) < 1e-4\n";
+    const std::string command =
+        std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("r12.dxf");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// An R12 file without handles, tables or blocks: every record gets a fresh
+// handle, the tables, blocks and objects R2010 requires are made, and ANSI
+// text becomes UTF-8.
+TEST_F(DxfTest, BareR12DrawingGetsWhatR2010Requires) {
+    TempDir temp;
+    std::ofstream(temp.file("bare.dxf"), std::ios::binary)
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n"
+           "0\nTEXT\n8\nWALLS\n10\n1.0\n20\n2.0\n30\n0.0\n40\n2.5\n1\ncaf\xe9\n73\n2\n"
+           "0\nENDSEC\n0\nEOF\n";
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("bare.dxf")), error)) << kvwin32::ToUtf8(error);
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py"))
+        << "import sys, ezdxf\n"
+           "doc = ezdxf.readfile(sys.argv[1])\n"
+           "assert doc.dxfversion == 'AC1024', doc.dxfversion\n"
+           "errors = doc.audit().errors\n"
+           "assert not errors, [e.message for e in errors]\n"
+           "msp = doc.modelspace()\n"
+           "assert [e.dxftype() for e in msp] == ['LINE', 'TEXT']\n"
+           "text = msp.query('TEXT')[0]\n"
+           "assert text.dxf.text == 'caf\\u00e9', text.dxf.text\n"
+           "assert text.dxf.valign == 2\n"
+           "lines = open(sys.argv[1]).read().split('\\n')\n"
+           "pairs = list(zip(lines[0::2], lines[1::2]))\n"
+           "body = pairs[pairs.index(('0', 'ENDSEC')) + 1:]\n"
+           "marks = ('SECTION', 'ENDSEC', 'ENDTAB', 'EOF')\n"
+           "records = sum(1 for c, v in body if c == '0' and v not in marks)\n"
+           "handles = [int(v, 16) for c, v in body if c in ('5', '105')]\n"
+           "assert len(set(handles)) == len(handles) == records\n"
+           "seed = int(doc.header['$HANDSEED'], 16)\n"
+           "assert max(handles) < seed\n";
+    const std::string command =
+        std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("saved.dxf");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// An entity R12 cannot hold, and so the host cannot bring up to R2010 with
+// sure meaning, fails the save visibly; the file on disk stays as it was.
+TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
+    TempDir temp;
+    std::ofstream(temp.file("odd.dxf"), std::ios::binary)
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n"
+           "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n"
+           "0\nELLIPSE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    std::ofstream(temp.file("target.dxf"), std::ios::binary) << "kept";
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("odd.dxf")), error)) << kvwin32::ToUtf8(error);
+    EXPECT_FALSE(kvdrawing::SaveDrawing(W(temp.file("target.dxf")), error));
+    EXPECT_NE(kvwin32::ToUtf8(error).find("holds ELLIPSE entities"), std::string::npos)
         << kvwin32::ToUtf8(error);
-    std::string output;
-    EXPECT_EQ(
-        RunPython("dxf_compare.py", kSamples + "/libredwg_example_r12.dxf " + temp.file("r12.dxf"), output),
-        0)
-        << output;
+    std::ifstream in(temp.file("target.dxf"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
 // A bad file gives one message naming the file and what is wrong, and the
