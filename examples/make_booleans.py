@@ -20,7 +20,18 @@ def add_polyface(msp, mesh, layer, color=None, true_color=None):
     pface = msp.add_polyface(dxfattribs=attribs)
     if true_color is not None:
         pface.rgb = true_color
-    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
+    # A polyface face record holds at most four corners: larger faces (the
+    # cylinders' caps) are split into triangles first.
+    faces = []
+    for face in mesh.faces:
+        corners = [mesh.vertices[i] for i in face]
+        if len(corners) > 3 and corners[-1].isclose(corners[0]):
+            corners.pop()  # ezdxf repeats the first corner of a cap to close it
+        if len(corners) <= 4:
+            faces.append(corners)
+        else:
+            faces.extend([corners[0], corners[k], corners[k + 1]] for k in range(1, len(corners) - 1))
+    pface.append_faces(faces)
     pface.optimize()
     return pface
 
@@ -60,7 +71,7 @@ def main(path):
 
     # Pair 3, for KVIntersect: two overlapping cylinders as polyface meshes.
     cyl1 = forms.cylinder(count=32, radius=6.0, top_center=(0, 0, 20)).translate(0.0, 50.0, -10.0)
-    cyl2 = forms.cylinder(count=32, radius=6.0, top_center=(20, 0, 0)).translate(-10.0, 50.0, 0.0)
+    cyl2 = forms.cylinder(count=32, radius=6.0, top_center=(0, 0, 20)).rotate_y(math.pi / 2).translate(-10.0, 50.0, 0.0)
     e = add_polyface(msp, cyl1, "MESHES", color=4)
     f = add_polyface(msp, cyl2, "GRIDS", color=6)
 

@@ -65,9 +65,9 @@ void BuildTitle();
 int CheckHostVersion(int expected);
 
 // Command bodies.
-void UnionCommand();
-void SubtractCommand();
-void IntersectCommand();
+int UnionCommand();
+int SubtractCommand();
+int IntersectCommand();
 void HelpCommand();
 void AboutCommand();
 void OptionsCommand();

@@ -1,0 +1,147 @@
+// Times KVUnion in cadhost, run as a child process, on a drawing of two
+// overlapping 3D solids of about 250000 faces each (Result 0: the result
+// stays a solid), from the start of the script to the saved drawing, against
+// the same union by CGAL called directly in this process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boolean.h"
+#include "cgal_direct.h"
+#include "kvdrawing.h"
+#include "kvhost.h"
+#include "mesh_gen.h"
+#include "utf8.h"
+#include "utilities.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+ON_Mesh MeshOf(const kvf::Polyhedron& body) {
+    ON_Mesh mesh(int(body.faceCount()), int(body.vertexCount()), false, false);
+    for (size_t i = 0; i < body.vertexCount(); ++i)
+        mesh.m_V.Append(ON_3fPoint(float(body.points[3 * i]), float(body.points[3 * i + 1]),
+                                   float(body.points[3 * i + 2])));
+    for (size_t f = 0; f < body.faceCount(); ++f) {
+        ON_MeshFace face;
+        face.vi[0] = int(body.loopVertices[3 * f]);
+        face.vi[1] = int(body.loopVertices[3 * f + 1]);
+        face.vi[2] = face.vi[3] = int(body.loopVertices[3 * f + 2]);
+        mesh.m_F.Append(face);
+    }
+    return mesh;
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "bench_command: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::wstring Handle(const AcDbObjectId& id) {
+    wchar_t buffer[20];
+    id.handle().getIntoAsciiBuffer(buffer, 20);
+    return buffer;
+}
+
+// Runs cadhost on the drawing with the script; its output goes to a log.
+double RunCadhost(const fs::path& drawing, const fs::path& script, const fs::path* saved,
+                  const fs::path& log) {
+    std::vector<std::string> args = {KV_BIN_DIR "/cadhost", "--module", KV_BIN_DIR "/Kelvane.arx", "--script",
+                                     script.string()};
+    if (saved) {
+        args.push_back("--save");
+        args.push_back(saved->string());
+    }
+    args.push_back(drawing.string());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // Spawned, not forked: a forked child would carry this process's pending
+    // output with it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) Fail("cannot start " + args[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("cadhost failed; see " + log.string());
+    return seconds;
+}
+
+} // namespace
+
+int main() {
+    const fs::path work = fs::temp_directory_path() / ("bench_command-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    setenv("CADHOST_REGISTRY", (work / "registry.reg").c_str(), 1);
+    {
+        std::ofstream reg(work / "registry.reg", std::ios::binary);
+        reg << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
+               "\"Result\"=dword:00000000\r\n\"Facetres\"=\"0.5\"\r\n\"Limit\"=dword:00000000\r\n";
+    }
+
+    const size_t rings = kvbench::uvSphereRings(250000);
+    const kvf::Polyhedron sphereA = kvbench::uvSphere(rings, 0.0, 0.0, 0.0, 10.0);
+    const kvf::Polyhedron sphereB = kvbench::uvSphere(rings, 6.0, 2.0, 1.0, 9.0);
+
+    // The drawing: two 3D solids made by the bridge, saved by the host.
+    const fs::path drawing = work / "spheres.dxf";
+    std::wstring handles;
+    {
+        kvhost::StartSession();
+        kvdrawing::NewDrawing();
+        for (const kvf::Polyhedron* sphere : {&sphereA, &sphereB}) {
+            auto solid = std::make_unique<AcDb3dSolid>();
+            if (!MeshToSolid(MeshOf(*sphere), solid.get()))
+                Fail("MeshToSolid: " + kvwin32::ToUtf8(std::wstring(LastBooleanErrorText())));
+            AcDbObjectId id;
+            if (AddToModelSpace(solid.get(), id, nullptr) != Acad::eOk) Fail("cannot add a solid");
+            solid.release()->close();
+            handles += (handles.empty() ? L"" : L" ") + Handle(id);
+        }
+        std::wstring error;
+        if (!kvdrawing::SaveDrawing(kvwin32::FromUtf8(drawing.string()), error)) Fail(kvwin32::ToUtf8(error));
+        kvhost::EndSession();
+    }
+    std::printf("drawing: two 3D solids of %zu and %zu faces, %.0f MB of DXF\n", sphereA.faceCount(),
+                sphereB.faceCount(), double(fs::file_size(drawing)) / 1e6);
+
+    const fs::path empty = work / "empty.scr";
+    std::ofstream(empty) << "";
+    const fs::path script = work / "union.scr";
+    std::ofstream(script) << "KVUnion\n" << kvwin32::ToUtf8(handles) << "\n\n";
+    const fs::path saved = work / "result.dxf";
+
+    const double openOnly = RunCadhost(drawing, empty, nullptr, work / "open.log");
+    const double whole = RunCadhost(drawing, script, &saved, work / "union.log");
+    const double command = whole - openOnly;
+    std::printf("cadhost, opening the drawing only      %8.3f s\n", openOnly);
+    std::printf("cadhost, open + KVUnion + save         %8.3f s\n", whole);
+    std::printf("KVUnion from script start to saved drawing %8.3f s\n", command);
+
+    const kvbench::DirectResult direct = kvbench::DirectUnion(sphereA, sphereB);
+    std::printf("CGAL direct union (meshes built from the triangles, corefinement) %8.3f s, %s, %zu faces\n",
+                direct.seconds, direct.ok ? "ok" : "FAILED", direct.faces);
+    fs::remove_all(work);
+    std::printf("command/direct ratio: %.2f\n", command / direct.seconds);
+    return 0;
+}
