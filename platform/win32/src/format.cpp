@@ -21,7 +21,7 @@ void Pad(std::wstring& out, const std::wstring& body, int width, bool left, wcha
     if (left) out.append(static_cast<size_t>(padding), L' ');
 }
 
-// Numbers are formatted by the C library from a narrow copy of the spec.
+// Numbers are formatted by the C library from a narrow copy of the conversion directive.
 template <typename T> void AppendNumber(std::wstring& out, const std::string& spec, T value) {
     char small[128];
     const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
