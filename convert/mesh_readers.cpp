@@ -24,6 +24,18 @@ template <class T, class Read> bool ReadSubObject(const AcDbObjectId& id, Read r
     return true;
 }
 
+// The clean-up drops a face naming a vertex the polyface lacks without a
+// word; that is damage, and the mesh would come back with a hole. A vertex
+// number 0 is another matter: drawings hold records of one or two corners,
+// which the clean-up rightly drops as faces without area.
+bool NamesMissingVertex(const ON_Mesh& mesh) {
+    const int vertexCount = mesh.VertexCount();
+    for (int j = 0; j < mesh.FaceCount(); ++j)
+        for (int k = 0; k < 4; ++k)
+            if (mesh.m_F[j].vi[k] >= vertexCount) return true;
+    return false;
+}
+
 // The clean-up and test every grid and list reader ends with.
 int CleanAndAssign(ON_Mesh& built, ON_Mesh& mesh) {
     built.CullUnusedVertices();
@@ -115,7 +127,7 @@ int PolyFaceMeshToMesh(AcDbPolyFaceMesh* polyFaceMesh, ON_Mesh& mesh) {
     }
     iterator.reset();
 
-    if (!whole) {
+    if (!whole || NamesMissingVertex(built)) {
         ConversionErrorText = L"Invalid mesh";
         return 0;
     }

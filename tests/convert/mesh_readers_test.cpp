@@ -92,6 +92,25 @@ class InvalidMeshTest : public ConvertTest {
         polyface->close();
         return id;
     }
+    // One good record and one naming a missing vertex: the clean-up would
+    // drop the bad face and leave a mesh with a hole.
+    AcDbObjectId PolyFaceWithOneRecordPastItsVertices() {
+        auto* polyface = new AcDbPolyFaceMesh;
+        for (const AcGePoint3d& p : {A, B, C, D})
+            AppendFaceVertex(polyface, p);
+        AppendFaceRecord(polyface, 1, 2, 3, 0);
+        AppendFaceRecord(polyface, 1, 3, 4, 0);
+        const AcDbObjectId id = append(polyface);
+        acdbOpenObject(polyface, id, AcDb::kForRead);
+        AcDbObjectIdArray ids;
+        polyface->subObjectIds(ids);
+        AcDbFaceRecord* record = nullptr;
+        EXPECT_EQ(acdbOpenObject(record, ids[5], AcDb::kForWrite), Acad::eOk);
+        EXPECT_EQ(record->setVertexAt(2, -9), Acad::eOk);
+        record->close();
+        polyface->close();
+        return id;
+    }
     // With its last vertex gone, the first face record would be taken for a
     // vertex and the second read alone, as if the mesh had one face.
     AcDbObjectId PolyFaceWithAnErasedVertex() {
@@ -125,6 +144,7 @@ TEST_F(InvalidMeshTest, LeavesTheCallersMeshAsItWas) {
         {"polyface without face records", PolyFaceWithout(false)},
         {"face record past the vertices", PolyFacePointingPastItsVertices()},
         {"polyface with an erased vertex", PolyFaceWithAnErasedVertex()},
+        {"one face record of two past the vertices", PolyFaceWithOneRecordPastItsVertices()},
         {"3 x 4 grid of 11 vertices", Grid(3, 4, 11)},
         {"1 x 4 grid: no cell", Grid(1, 4, 4)},
         {"grid of no size", Grid(0, 0, 4)},
