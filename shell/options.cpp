@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include "TVKGUI.h"
 #include "acedads.h"
 #include "options_dialog.h"
@@ -27,7 +30,14 @@ double PositionToFacetres(int position) {
 }
 
 int FacetresToPosition(double facetres) {
-    return static_cast<int>((facetres - MinimumFacetres) / FacetresSpan * PositionSpan);
+    const double position = (facetres - MinimumFacetres) / FacetresSpan * PositionSpan;
+    // The stored value is whatever the registry holds; one past the range of
+    // an int would make the cast undefined. The trackbar clamps to 0 to 100
+    // anyway, so such values go to the nearer end and a NaN to the start.
+    if (std::isnan(position)) return 0;
+    if (position <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    if (position >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(position);
 }
 
 CKelvaneOptionsDlg::CKelvaneOptionsDlg(CWnd* parent)

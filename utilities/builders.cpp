@@ -1,5 +1,6 @@
 // Vertex-list builders: 3D polyline vertices, polyface vertices and face
 // records, erasing lists of entities, and polygon mesh to polyface mesh.
+#include <algorithm>
 #include <memory>
 
 #include "utilities.h"
@@ -46,6 +47,9 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
     const int m = source->mSize(), n = source->nSize();
     const bool mClosed = source->isMClosed() == 1, nClosed = source->isNClosed() == 1;
 
+    // Vertices the destination took; a face naming any other is refused by
+    // the host, and one past 32767 would wrap to another vertex once narrowed.
+    int copied = 0;
     std::unique_ptr<AcDbObjectIterator> it(source->vertexIterator());
     for (; !it->done(); it->step(false, true)) {
         AcDbObject* object = nullptr;
@@ -55,23 +59,22 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
             Acad::eOk)
             continue;
         const AcGePoint3d position = static_cast<AcDbPolygonMeshVertex*>(object)->position();
-        AppendFaceVertex(destination, position);
+        if (AppendFaceVertex(destination, position) == Acad::eOk) ++copied;
         object->close();
     }
     it.reset();
     if (m < 1 || n < 1) return 1;
 
-    // A grid past 32767 vertices would need numbers that wrap to other
-    // vertices once narrowed to 16 bits: such cells are left out, as the
-    // vertices they name were refused by the host.
-    auto face = [destination](int a, int b, int c, int d) {
-        if (a > AcDbPolyFaceMesh::kMaxVertices || b > AcDbPolyFaceMesh::kMaxVertices ||
-            c > AcDbPolyFaceMesh::kMaxVertices || d > AcDbPolyFaceMesh::kMaxVertices)
-            return;
+    auto face = [destination, copied](int a, int b, int c, int d) {
+        if (a > copied || b > copied || c > copied || d > copied) return;
         AppendFaceRecord(destination, a, b, c, d);
     };
     const int last = m * n - 1, l = (m - 1) * n;
-    for (int d = 0; d <= last; ++d) {
+    // Every cell's first corner is d + 1, so no cell past the copied
+    // vertices can be added: a header far larger than its vertex list must
+    // not cost a pass over its whole nominal grid.
+    const int end = std::min(last, copied - 1);
+    for (int d = 0; d <= end; ++d) {
         const int g = (d + 1) % n;
         if (g != 0 && d < l)
             face(d + 1, d + 2, d + n + 2, d + n + 1);

@@ -164,9 +164,7 @@ int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, A
                       AcGePoint3d& point) {
     for (;;) {
         if (!PickEntity(prompt, 0, id, point)) return 0;
-        const CString className = GetEntityClassName(id);
-        for (int i = 0; i < filter->GetSize(); ++i) {
-            if (filter->GetAt(i).Compare(className) != 0) continue;
+        if (FindString(filter, GetEntityClassName(id)) >= 0) {
             if (highlight == 1) HighlightWhole(id);
             return 1;
         }

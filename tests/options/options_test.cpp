@@ -1,6 +1,7 @@
 // The options dialog and KVOptions on an in-memory host: the plug-in's code
 // is linked into this program, so the dialog template is this program's.
 #include <cmath>
+#include <limits>
 
 #include "TVKGUI.h"
 #include "acedads.h"
@@ -87,6 +88,8 @@ TEST_F(OptionsDialog, OkStoresAllThreeValues) {
          {1, opened4, 0}},
         {"stored outside 0 to 2 gives -1", {L"OK"}, {7, 20.0, -3}, {-1, 10.0, -1}},
         {"stored below 0.01 opens at 0", {L"OK"}, {0, 0.001, 1}, {0, 0.01, 1}},
+        {"stored far beyond an int's range opens at 100", {L"OK"}, {0, 1e12, 1}, {0, 10.0, 1}},
+        {"stored far below opens at 0", {L"OK"}, {0, -1e12, 1}, {0, 0.01, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +146,10 @@ TEST(TrackbarMapping, PositionsRoundTripExceptTheKnownOnes) {
     EXPECT_EQ(10.0, PositionToFacetres(100));
     EXPECT_EQ(4, FacetresToPosition(0.5));
     EXPECT_EQ(0.4096, PositionToFacetres(4));
+    // Whatever the registry holds maps to a defined position.
+    EXPECT_EQ(0, FacetresToPosition(std::nan("")));
+    EXPECT_EQ(std::numeric_limits<int>::max(), FacetresToPosition(1e300));
+    EXPECT_EQ(std::numeric_limits<int>::min(), FacetresToPosition(-1e300));
 
     std::vector<int> lower;
     for (int position = 0; position <= 100; ++position) {

@@ -1,4 +1,5 @@
 #include <array>
+#include <chrono>
 
 #include "kvhost.h"
 #include "testhost.h"
@@ -282,6 +283,22 @@ TEST(PolygonMeshToPolyFaceMeshTest, GridsOpenAndClosed) {
     ASSERT_EQ(torus.size(), 12u);
     EXPECT_EQ(torus.back(), (Face{12, 9, 1, 4}));
     EXPECT_EQ(FacesOf(3, 4, false, false).size(), 6u);
+}
+
+// A damaged drawing can declare a grid far larger than the vertices it holds:
+// the copy keeps what it has and does not walk the nominal grid, which here
+// is a billion cells, each a face record the host would refuse.
+TEST(PolygonMeshToPolyFaceMeshTest, HeaderLargerThanItsVertices) {
+    AcGePoint3dArray points;
+    for (int i = 0; i < 4; ++i)
+        points.append(AcGePoint3d(i, 0, 0));
+    AcDbPolygonMesh source(AcDb::kSimpleMesh, 32767, 32767, points, true, true);
+    AcDbPolyFaceMesh destination;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(PolygonMeshToPolyFaceMesh(&source, &destination), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(destination.numVertices(), 4);
+    EXPECT_EQ(destination.numFaces(), 0);
 }
 
 } // namespace
