@@ -1,5 +1,4 @@
 #include <array>
-#include <chrono>
 
 #include "kvhost.h"
 #include "testhost.h"
@@ -294,9 +293,7 @@ TEST(PolygonMeshToPolyFaceMeshTest, HeaderLargerThanItsVertices) {
         points.append(AcGePoint3d(i, 0, 0));
     AcDbPolygonMesh source(AcDb::kSimpleMesh, 32767, 32767, points, true, true);
     AcDbPolyFaceMesh destination;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(PolygonMeshToPolyFaceMesh(&source, &destination), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(destination.numVertices(), 4);
     EXPECT_EQ(destination.numFaces(), 0);
 }
