@@ -31,19 +31,27 @@ class ACAD_API AcDbSymbolTableRecord : public AcDbObject {
     std::wstring m_name;
 };
 
-class ACAD_API AcDbSymbolTableIterator {
+// The walk over a copy of an owner's id list that the table and block
+// iterators share: forwards or backwards, optionally past erased objects.
+class ACAD_API AcDbIdListCursor {
   public:
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
-    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
 
-  private:
-    friend class AcDbSymbolTable;
+  protected:
     std::vector<AcDbObjectId> m_ids;
     size_t m_index = 0;
     bool m_skipDeleted = true;
     void skip(bool forward);
+};
+
+class ACAD_API AcDbSymbolTableIterator : public AcDbIdListCursor {
+  public:
+    Acad::ErrorStatus getRecordId(AcDbObjectId& id) const;
+
+  private:
+    friend class AcDbSymbolTable;
 };
 
 class ACAD_API AcDbSymbolTable : public AcDbObject {
@@ -78,20 +86,13 @@ class ACAD_API AcDbSymbolTable : public AcDbObject {
     std::vector<AcDbObjectId> m_records;
 };
 
-class ACAD_API AcDbBlockTableRecordIterator {
+class ACAD_API AcDbBlockTableRecordIterator : public AcDbIdListCursor {
   public:
-    void start(bool atBeginning = true, bool skipDeleted = true);
-    bool done() const;
-    void step(bool forward = true, bool skipDeleted = true);
     Acad::ErrorStatus getEntityId(AcDbObjectId& id) const;
     Acad::ErrorStatus getEntity(AcDbEntity*& entity, AcDb::OpenMode mode, bool openErased = false) const;
 
   private:
     friend class AcDbBlockTableRecord;
-    std::vector<AcDbObjectId> m_ids;
-    size_t m_index = 0;
-    bool m_skipDeleted = true;
-    void skip(bool forward);
 };
 
 class ACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {

@@ -105,7 +105,7 @@ Acad::ErrorStatus AcDbSymbolTable::newIterator(AcDbSymbolTableIterator*& iterato
     return Acad::eOk;
 }
 
-void AcDbSymbolTableIterator::skip(bool forward) {
+void AcDbIdListCursor::skip(bool forward) {
     if (!m_skipDeleted) return;
     while (m_index < m_ids.size() && m_ids[m_index].isErased()) {
         if (forward)
@@ -114,15 +114,15 @@ void AcDbSymbolTableIterator::skip(bool forward) {
             m_index = m_index == 0 ? m_ids.size() : m_index - 1;
     }
 }
-void AcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
+void AcDbIdListCursor::start(bool atBeginning, bool skipDeleted) {
     m_skipDeleted = skipDeleted;
     m_index = atBeginning ? 0 : (m_ids.empty() ? 0 : m_ids.size() - 1);
     skip(atBeginning);
 }
-bool AcDbSymbolTableIterator::done() const {
+bool AcDbIdListCursor::done() const {
     return m_index >= m_ids.size();
 }
-void AcDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
+void AcDbIdListCursor::step(bool forward, bool skipDeleted) {
     m_skipDeleted = skipDeleted;
     if (done()) return;
     if (forward)
@@ -171,32 +171,6 @@ Acad::ErrorStatus AcDbBlockTableRecord::newIterator(AcDbBlockTableRecordIterator
     return Acad::eOk;
 }
 
-void AcDbBlockTableRecordIterator::skip(bool forward) {
-    if (!m_skipDeleted) return;
-    while (m_index < m_ids.size() && m_ids[m_index].isErased()) {
-        if (forward)
-            ++m_index;
-        else
-            m_index = m_index == 0 ? m_ids.size() : m_index - 1;
-    }
-}
-void AcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
-    m_skipDeleted = skipDeleted;
-    m_index = atBeginning ? 0 : (m_ids.empty() ? 0 : m_ids.size() - 1);
-    skip(atBeginning);
-}
-bool AcDbBlockTableRecordIterator::done() const {
-    return m_index >= m_ids.size();
-}
-void AcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
-    m_skipDeleted = skipDeleted;
-    if (done()) return;
-    if (forward)
-        ++m_index;
-    else
-        m_index = m_index == 0 ? m_ids.size() : m_index - 1;
-    skip(forward);
-}
 Acad::ErrorStatus AcDbBlockTableRecordIterator::getEntityId(AcDbObjectId& id) const {
     if (done()) return Acad::eIteratorDone;
     id = m_ids[m_index];
