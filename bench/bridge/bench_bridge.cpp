@@ -109,10 +109,14 @@ int main() {
     start = Clock::now();
     AcDb3dSolid target, operand;
     if (!MeshToSolid(a, &target) || !MeshToSolid(b, &operand)) Fail("MeshToSolid", LastBooleanErrorText());
+    const double toSolids = Since(start);
     if (target.booleanOper(AcDb::kBoolUnite, &operand) != Acad::eOk) Fail("Boolean", L"booleanOper");
+    const double combined = Since(start);
     ON_Mesh bridged;
     if (!Solid3dToMesh(&target, bridged, nullptr)) Fail("Solid3dToMesh", LastBooleanErrorText());
     const double bridge = Since(start);
+    std::printf("  MeshToSolid x2 %8.3f s, Boolean %8.3f s, Solid3dToMesh %8.3f s\n", toSolids,
+                combined - toSolids, bridge - combined);
     std::printf("bridge (MeshToSolid x2, Boolean, Solid3dToMesh) %8.3f s, %d faces\n", bridge,
                 bridged.FaceCount());
 

@@ -516,10 +516,14 @@ std::string headerText(const SatWriteOptions& options, uint64_t records, size_t 
 }
 
 // Formats all bodies and hands the text to `sink` in order, piece by piece,
-// with at most a few pieces per thread held in memory. Returns the sink's
-// first failure.
+// with at most a few pieces per thread held in memory. With `size`, every
+// piece is formatted first and `size` is told the whole length before the
+// sink sees any text, so that text kept in memory is allocated once: grown
+// piece by piece, hundreds of megabytes would be copied again and again.
+// Returns the sink's first failure.
 std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options,
-                        const std::function<std::string(std::string_view)>& sink, SatErrorKind& kind) {
+                        const std::function<std::string(std::string_view)>& sink, SatErrorKind& kind,
+                        const std::function<void(size_t)>& size = nullptr) {
     kind = SatErrorKind::InvalidBody;
     if (options.version != 400 && options.version != 700) {
         kind = SatErrorKind::UnknownVersion;
@@ -569,7 +573,10 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     for (const BodyPlan& plan : plans)
         formatters.emplace_back(options.version, !plan.body->closed);
 
-    std::string failure = sink(headerText(options, records, bodies.size()));
+    const std::string header = headerText(options, records, bodies.size());
+    constexpr std::string_view trailer = "End-of-ACIS-data \n";
+    std::string failure;
+    if (!size) failure = sink(header);
     if (!failure.empty()) {
         kind = SatErrorKind::FileAccess;
         return failure;
@@ -579,7 +586,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     // sink; the calling thread hands finished pieces to the sink in order.
     // Piece i is formatted into buffer i % window, free again once piece
     // i - window has gone to the sink.
-    const size_t window = 3 * static_cast<size_t>(threads);
+    const size_t window = size ? pieces.size() : 3 * static_cast<size_t>(threads);
     std::vector<detail::PageArray<char>> buffers(window);
     std::vector<size_t> lengths(pieces.size(), 0);
     std::vector<char> ready(pieces.size(), 0);
@@ -610,6 +617,16 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     const size_t workerCount = std::min<size_t>(threads, pieces.size());
     for (size_t t = 0; t < workerCount; ++t)
         workers.emplace_back(work);
+    if (size) {
+        for (std::thread& worker : workers)
+            worker.join();
+        workers.clear();
+        size_t total = header.size() + trailer.size();
+        for (const size_t length : lengths)
+            total += length;
+        size(total);
+        failure = sink(header);
+    }
     double sinkSeconds = 0; // of the calling thread, handing the text on
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
@@ -628,7 +645,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     }
     for (std::thread& worker : workers)
         worker.join();
-    if (failure.empty()) failure = sink("End-of-ACIS-data \n");
+    if (failure.empty()) failure = sink(trailer);
     clock.lap("write: format and hand on");
     if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);
     if (!failure.empty()) {
@@ -676,6 +693,20 @@ SatError writeSatFile(const std::string& path, const Polyhedron& body, const Sat
     return writeSatFile(path, std::vector<const Polyhedron*>{&body}, options);
 }
 
+SatError writeSatStream(const std::function<void(std::string_view)>& sink,
+                        const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options) {
+    SatErrorKind kind;
+    std::string message = writeBodies(
+        bodies, options,
+        [&](std::string_view piece) -> std::string {
+            sink(piece);
+            return {};
+        },
+        kind);
+    if (kind != SatErrorKind::None) return SatError{kind, "<SAT text>", 0, message};
+    return {};
+}
+
 SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& bodies,
                       const SatWriteOptions& options) {
     text.clear();
@@ -684,7 +715,7 @@ SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& b
         return {};
     };
     SatErrorKind kind;
-    std::string message = writeBodies(bodies, options, sink, kind);
+    std::string message = writeBodies(bodies, options, sink, kind, [&](size_t bytes) { text.reserve(bytes); });
     if (kind != SatErrorKind::None) {
         text.clear();
         return SatError{kind, "<SAT text>", 0, message};

@@ -22,6 +22,7 @@
 #include "kvformats/polyhedron.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,5 +100,10 @@ SatError writeSatFile(const std::string& path, const Polyhedron& body, const Sat
 // The same text, returned in `text` (for embedding in a drawing).
 SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& bodies,
                       const SatWriteOptions& options = {});
+// The same text handed to `sink` in order, in pieces of whole lines, so that
+// a consumer need not hold all of it: nothing reaches the sink when a body is
+// refused.
+SatError writeSatStream(const std::function<void(std::string_view)>& sink,
+                        const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options = {});
 
 } // namespace kvf

@@ -2,8 +2,10 @@
 // The ACIS data that 3D solids, bodies and regions carry: SAT text, kept
 // verbatim (lines joined by '\n') so that a drawing saves what it read, and
 // the modeller body behind it.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dbmain.h"
 
@@ -16,8 +18,10 @@ struct AcDbModelerState;
 
 struct AcDbAcisData {
     // The SAT text as read. It stays until the body changes; a changed body
-    // is written as SAT anew when the drawing is saved.
-    std::string sat;
+    // is written as SAT anew when the drawing is saved. The text never
+    // changes in place, so copies share it: a copy of a solid read from a
+    // drawing would otherwise copy hundreds of megabytes.
+    std::shared_ptr<const std::string> sat;
     short modelerVersion = 1; // DXF group 70 of AcDbModelerGeometry
     // The modeller body, parsed from `sat` on first use or set by a change.
     mutable std::unique_ptr<AcDbModelerState> model;
@@ -28,6 +32,9 @@ struct AcDbAcisData {
     AcDbAcisData& operator=(const AcDbAcisData& other);
 
     bool isNull() const;
+    bool hasSat() const { return sat && !sat->empty(); }
+    // The kept text, empty when there is none.
+    const std::string& satText() const;
     // Replaces the text and forgets the body parsed from the old one.
     void setSat(std::string text);
     // The DXF groups 1 and 3 of the modeller data, as AutoCAD writes them
@@ -35,6 +42,8 @@ struct AcDbAcisData {
     // pieces.
     Acad::ErrorStatus dxfIn(AcDbDxfFiler* filer);
     Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
-    // The text that dxfOut writes: the kept text, or the body written as SAT.
-    Acad::ErrorStatus satForOutput(std::string& text) const;
+    // Hands the text that dxfOut writes to `sink`, in pieces of whole lines:
+    // the kept text, or the body written as SAT. Nothing reaches the sink
+    // when the body cannot be written.
+    Acad::ErrorStatus satOut(const std::function<void(std::string_view)>& sink) const;
 };

@@ -13,7 +13,7 @@ class ACAD_API AcDb3dSolid : public AcDbEntity {
 
     // True when the entity holds no body.
     bool isNull() const { return m_acis.isNull(); }
-    const std::string& satText() const { return m_acis.sat; }
+    const std::string& satText() const { return m_acis.satText(); }
     Acad::ErrorStatus setSatText(std::string sat);
 
     // The modeller body (the modeller's polyhedron), owned by the solid; null

@@ -76,25 +76,32 @@ AcDbAcisData& AcDbAcisData::operator=(const AcDbAcisData& other) {
 }
 
 bool AcDbAcisData::isNull() const {
-    return sat.empty() && (!model || model->body.empty());
+    return !hasSat() && (!model || model->body.empty());
+}
+
+const std::string& AcDbAcisData::satText() const {
+    static const std::string none;
+    return sat ? *sat : none;
 }
 
 void AcDbAcisData::setSat(std::string text) {
-    sat = std::move(text);
+    sat = text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text));
     model.reset();
 }
 
-Acad::ErrorStatus AcDbAcisData::satForOutput(std::string& text) const {
-    if (!sat.empty()) {
-        text = sat;
+Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view)>& sink) const {
+    if (hasSat()) {
+        sink(*sat);
         return Acad::eOk;
     }
-    text.clear();
-    if (!model || model->body.empty()) return Acad::eOk;
+    if (!model || model->body.empty()) {
+        sink({});
+        return Acad::eOk;
+    }
     // ACIS 7.0 is what AutoCAD writes into R2000 to R2010 drawings.
     kvf::SatWriteOptions options;
     options.version = 700;
-    const kvf::SatError error = kvf::writeSatText(text, {&model->body}, options);
+    const kvf::SatError error = kvf::writeSatStream(sink, {&model->body}, options);
     if (error) {
         acutPrintf(L"%s\n", kvwin32::FromUtf8(error.describe()).c_str());
         return Acad::eInvalidInput;
@@ -108,8 +115,8 @@ AcDbModelerState& model(const AcDbAcisData& data, const std::wstring& source) {
     if (data.model) return *data.model;
     data.model = std::make_unique<AcDbModelerState>();
     AcDbModelerState& state = *data.model;
-    if (data.sat.empty()) return state;
-    kvf::SatReadResult read = kvf::readSatText(data.sat, kvwin32::ToUtf8(source));
+    if (!data.hasSat()) return state;
+    kvf::SatReadResult read = kvf::readSatText(*data.sat, kvwin32::ToUtf8(source));
     if (!read.ok()) {
         state.status = statusOfSatError(read.error.kind, true);
         state.message = read.error.describe();
@@ -145,7 +152,7 @@ Acad::ErrorStatus usableBody(const AcDbAcisData& data, const std::wstring& sourc
 }
 
 AcDbModelerState& replaceBody(AcDbAcisData& data) {
-    data.sat.clear();
+    data.sat.reset();
     data.model = std::make_unique<AcDbModelerState>();
     return *data.model;
 }

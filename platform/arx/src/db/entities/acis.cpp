@@ -16,21 +16,25 @@ static const AcDbDxfKind regionKind("REGION", AcDbRegion::desc(),
                                     [] { return static_cast<AcDbEntity*>(new AcDbRegion); });
 
 Acad::ErrorStatus AcDbAcisData::dxfIn(AcDbDxfFiler* filer) {
-    setSat(std::string());
-    acdbAcisDecode(*filer, sat, modelerVersion);
+    std::string text;
+    acdbAcisDecode(*filer, text, modelerVersion);
+    setSat(std::move(text));
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
-    // A changed body has no text left: it is written as SAT anew.
-    std::string written;
-    if (sat.empty())
-        if (const Acad::ErrorStatus es = satForOutput(written); es != Acad::eOk) return es;
-    const std::string& text = sat.empty() ? written : sat;
-    filer->writeSubclass("AcDbModelerGeometry");
-    filer->writeInt(70, modelerVersion);
-    acdbAcisEncode(text, *filer);
-    return Acad::eOk;
+    // A changed body has no text left: it is written as SAT anew, straight
+    // into the file as the writer hands it on.
+    AcDbAcisEncoder encoder(*filer);
+    bool started = false;
+    return satOut([&](std::string_view lines) {
+        if (!started) {
+            filer->writeSubclass("AcDbModelerGeometry");
+            filer->writeInt(70, modelerVersion);
+            started = true;
+        }
+        encoder.put(lines);
+    });
 }
 
 #define KV_ACIS_ENTITY(CLASS, MARKER)                                                                        \

@@ -189,37 +189,37 @@ size_t lineEnd(std::string_view text, size_t at) {
 
 } // namespace
 
-void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer) {
-    const size_t partBytes = size_t(4) << 20;
+AcDbAcisEncoder::AcDbAcisEncoder(AcDbDxfFiler& filer) : m_filer(filer) {
+    // partsFor never gives more parts than threads.
+    for (std::vector<kvdxf::PageArray<char>>& buffers : m_buffers)
+        buffers = std::vector<kvdxf::PageArray<char>>(kvdxf::threadCount());
+}
+
+AcDbAcisEncoder::~AcDbAcisEncoder() {
+    if (m_writing.joinable()) m_writing.join();
+}
+
+void AcDbAcisEncoder::put(std::string_view sat) {
+    constexpr size_t partBytes = size_t(4) << 20;
     const unsigned parts = kvdxf::partsFor(sat.size(), 1 << 16);
-    // Two sets of buffers: one is written out while the next window is
-    // ciphered into the other.
-    std::vector<kvdxf::PageArray<char>> bufferSets[2];
-    std::vector<size_t> usedSets[2];
-    for (int set = 0; set < 2; ++set) {
-        bufferSets[set] = std::vector<kvdxf::PageArray<char>>(parts);
-        usedSets[set].assign(parts, 0);
-    }
     std::vector<size_t> cut(parts + 1);
-    struct Joined {
-        std::thread thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } writing;
-    int set = 0;
-    // Window after window of text, each cut into parts at line ends; the
-    // buffers are reused so that only the first windows touch fresh memory.
-    for (size_t window = 0; window < sat.size(); set ^= 1) {
-        std::vector<kvdxf::PageArray<char>>& buffers = bufferSets[set];
-        std::vector<size_t>& used = usedSets[set];
+    // Window after window of text, each cut into parts at line ends and
+    // ciphered into one set of buffers while the other set is written out.
+    // The buffers are kept from call to call so that only the first windows
+    // touch fresh memory.
+    for (size_t window = 0; window < sat.size(); m_set ^= 1) {
+        std::vector<kvdxf::PageArray<char>>& buffers = m_buffers[m_set];
+        std::vector<size_t>& used = m_used[m_set];
         const size_t windowEnd = lineEnd(sat, window + std::min(sat.size() - window, parts * partBytes) - 1);
         cut[0] = window;
         for (unsigned k = 1; k < parts; ++k)
             cut[k] = std::max(cut[k - 1], lineEnd(sat, window + (windowEnd - window) * k / parts));
         cut[parts] = windowEnd;
+        // The set about to be filled may still be on its way out.
+        if (m_writing.joinable() && m_writingSet == m_set) m_writing.join();
         for (unsigned k = 0; k < parts; ++k)
             buffers[k].allocate(encodedBound(cut[k + 1] - cut[k]));
+        used.assign(parts, 0);
         kvdxf::forEachPart(parts, [&](unsigned k) {
             const size_t from = cut[k], to = cut[k + 1];
             char* const start = buffers[k].data();
@@ -233,11 +233,16 @@ void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer) {
             }
             used[k] = static_cast<size_t>(out - start);
         });
-        if (writing.thread.joinable()) writing.thread.join();
-        writing.thread = std::thread([&filer, &buffers, &used, parts] {
-            for (unsigned k = 0; k < parts; ++k)
-                if (used[k]) filer.writeRaw(std::string_view(buffers[k].data(), used[k]));
+        if (m_writing.joinable()) m_writing.join();
+        m_writingSet = m_set;
+        m_writing = std::thread([this, &buffers, &used] {
+            for (size_t k = 0; k < used.size(); ++k)
+                if (used[k]) m_filer.writeRaw(std::string_view(buffers[k].data(), used[k]));
         });
         window = windowEnd;
     }
+}
+
+void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer) {
+    AcDbAcisEncoder(filer).put(sat);
 }

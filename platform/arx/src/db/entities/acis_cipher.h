@@ -6,7 +6,10 @@
 // parts straight into one buffer.
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "../../dxf/buffers.h"
 #include "dbfiler.h"
 
 // Reads the subclass AcDbModelerGeometry of the record: its group 70 into
@@ -14,3 +17,24 @@
 void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerVersion);
 // Writes the SAT lines of sat, ciphered and cut, to the filer.
 void acdbAcisEncode(std::string_view sat, AcDbDxfFiler& filer);
+
+// The same for SAT text that comes in pieces of whole lines: the pieces are
+// ciphered in parallel and written in order, the last of them by the time the
+// encoder is destroyed.
+class AcDbAcisEncoder {
+  public:
+    explicit AcDbAcisEncoder(AcDbDxfFiler& filer);
+    AcDbAcisEncoder(const AcDbAcisEncoder&) = delete;
+    AcDbAcisEncoder& operator=(const AcDbAcisEncoder&) = delete;
+    ~AcDbAcisEncoder();
+    void put(std::string_view lines);
+
+  private:
+    AcDbDxfFiler& m_filer;
+    // Two sets of buffers: one is written out while the next is ciphered.
+    std::vector<kvdxf::PageArray<char>> m_buffers[2];
+    std::vector<size_t> m_used[2];
+    int m_set = 0;
+    int m_writingSet = -1;
+    std::thread m_writing;
+};
