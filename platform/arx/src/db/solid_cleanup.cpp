@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "../dxf/buffers.h"
 #include "modeler_state.h"
 
 namespace {
@@ -49,15 +50,34 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
                 edges.push_back({std::min(v, w), std::max(v, w), v, w, f});
             }
         }
-    // Sorted by edge, so that the two sides of an edge are neighbours.
-    std::vector<std::pair<uint64_t, uint32_t>> byEdge(edges.size());
-    for (uint32_t e = 0; e < edges.size(); ++e)
-        byEdge[e] = {(uint64_t(edges[e].key0) << 32) | edges[e].key1, e};
-    std::sort(byEdge.begin(), byEdge.end());
+    // Sorted by edge, so that the two sides of an edge are neighbours: by the
+    // smaller vertex (counting), then by the larger within each vertex's few.
+    const size_t vertices = body.vertexCount();
+    std::vector<uint32_t> bucket(vertices + 1, 0);
+    for (const HalfEdge& e : edges)
+        ++bucket[e.key0 + 1];
+    for (size_t v = 0; v < vertices; ++v)
+        bucket[v + 1] += bucket[v];
+    std::vector<uint32_t> byEdge(edges.size());
+    {
+        std::vector<uint32_t> fill(bucket.begin(), bucket.end() - 1);
+        for (uint32_t e = 0; e < edges.size(); ++e)
+            byEdge[fill[edges[e].key0]++] = e;
+    }
+    for (size_t v = 0; v < vertices; ++v)
+        std::sort(byEdge.begin() + bucket[v], byEdge.begin() + bucket[v + 1],
+                  [&edges](uint32_t a, uint32_t b) {
+                      return edges[a].key1 < edges[b].key1 || (edges[a].key1 == edges[b].key1 && a < b);
+                  });
+    auto sameEdge = [&edges](uint32_t a, uint32_t b) {
+        return edges[a].key0 == edges[b].key0 && edges[a].key1 == edges[b].key1;
+    };
     // Unit normals by Newell's rule: faces whose normals clearly differ are
     // not tested exactly.
     std::vector<double> normals(3 * faces, 0.0);
-    for (uint32_t f = 0; f < faces; ++f) {
+    const unsigned faceParts = kvdxf::partsFor(faces, 1 << 14);
+    kvdxf::forEachPart(faceParts, [&](unsigned part) {
+    for (uint32_t f = uint32_t(faces * part / faceParts); f < faces * (part + 1) / faceParts; ++f) {
         const uint32_t l = body.faceLoopStart[f];
         const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
         double* n = &normals[3 * f];
@@ -72,6 +92,7 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
         for (int k = 0; k < 3; ++k)
             n[k] = length > 0 ? n[k] / length : 0.0;
     }
+    });
     auto nearlyParallel = [&normals](uint32_t f, uint32_t g) {
         const double* n = &normals[3 * f];
         const double* m = &normals[3 * g];
@@ -90,35 +111,49 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
                 if (CGAL::orientation(a, b, c, point(body.loopVertices[i])) != CGAL::COPLANAR) return false;
         return true;
     };
+    // Whether the two sides of the edge starting at byEdge[k] lie in one
+    // plane: the exact tests are the dear part, so they run on all cores and
+    // only mark the edges; the faces are joined afterwards in order.
+    std::vector<char> flat(byEdge.size(), 0);
+    const unsigned parts = kvdxf::partsFor(byEdge.size(), 1 << 14);
+    kvdxf::forEachPart(parts, [&](unsigned part) {
+        size_t k = byEdge.size() * part / parts;
+        const size_t stop = byEdge.size() * (part + 1) / parts;
+        // A part begins at the first edge that starts there.
+        while (k > 0 && k < byEdge.size() && sameEdge(byEdge[k - 1], byEdge[k]))
+            ++k;
+        while (k < stop) {
+            size_t end = k + 1;
+            while (end < byEdge.size() && sameEdge(byEdge[end], byEdge[k]))
+                ++end;
+            // Only an edge with exactly two opposite sides joins two faces.
+            if (end - k == 2) {
+                const HalfEdge& a = edges[byEdge[k]];
+                const HalfEdge& b = edges[byEdge[k + 1]];
+                if (a.from == b.to && a.face != b.face && nearlyParallel(a.face, b.face)) {
+                    const Point v = point(a.from), w = point(a.to);
+                    const uint32_t ra = offLine(a.face, v, w), rb = offLine(b.face, v, w);
+                    if (ra != UINT32_MAX && rb != UINT32_MAX) {
+                        const Point pa = point(ra), pb = point(rb);
+                        // In one plane and on opposite sides of the edge: one flat face.
+                        flat[k] = onPlane(b.face, v, w, pa) && onPlane(a.face, v, w, pa) &&
+                                  CGAL::coplanar_orientation(v, w, pa, pb) == CGAL::NEGATIVE;
+                    }
+                }
+            }
+            k = end;
+        }
+    });
     std::vector<uint32_t> parent(faces);
     std::iota(parent.begin(), parent.end(), 0u);
     std::vector<bool> interior(edges.size(), false);
     bool merged = false;
-    for (size_t k = 0; k < byEdge.size();) {
-        size_t end = k + 1;
-        while (end < byEdge.size() && byEdge[end].first == byEdge[k].first)
-            ++end;
-        // Only an edge with exactly two opposite sides joins two faces.
-        if (end - k == 2) {
-            const HalfEdge& a = edges[byEdge[k].second];
-            const HalfEdge& b = edges[byEdge[k + 1].second];
-            if (a.from == b.to && a.face != b.face && nearlyParallel(a.face, b.face)) {
-                const Point v = point(a.from), w = point(a.to);
-                const uint32_t ra = offLine(a.face, v, w), rb = offLine(b.face, v, w);
-                if (ra != UINT32_MAX && rb != UINT32_MAX) {
-                    const Point pa = point(ra), pb = point(rb);
-                    // In one plane and on opposite sides of the edge: one flat face.
-                    if (onPlane(b.face, v, w, pa) && onPlane(a.face, v, w, pa) &&
-                        CGAL::coplanar_orientation(v, w, pa, pb) == CGAL::NEGATIVE) {
-                        const uint32_t x = findRoot(parent, a.face), y = findRoot(parent, b.face);
-                        if (x != y) parent[std::max(x, y)] = std::min(x, y);
-                        interior[byEdge[k].second] = interior[byEdge[k + 1].second] = true;
-                        merged = true;
-                    }
-                }
-            }
-        }
-        k = end;
+    for (size_t k = 0; k < byEdge.size(); ++k) {
+        if (!flat[k]) continue;
+        const uint32_t x = findRoot(parent, edges[byEdge[k]].face), y = findRoot(parent, edges[byEdge[k + 1]].face);
+        if (x != y) parent[std::max(x, y)] = std::min(x, y);
+        interior[byEdge[k]] = interior[byEdge[k + 1]] = true;
+        merged = true;
     }
     if (!merged) return false;
 
@@ -126,6 +161,15 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     std::vector<uint32_t> group(faces), groupSize(faces, 0);
     for (uint32_t f = 0; f < faces; ++f)
         ++groupSize[group[f] = findRoot(parent, f)];
+    // The faces of each group in order, for groups left as they are.
+    std::vector<uint32_t> memberStart(faces + 1, 0), members(faces);
+    for (uint32_t f = 0; f < faces; ++f)
+        memberStart[f + 1] = memberStart[f] + groupSize[f];
+    {
+        std::vector<uint32_t> fill(memberStart.begin(), memberStart.end() - 1);
+        for (uint32_t f = 0; f < faces; ++f)
+            members[fill[group[f]]++] = f;
+    }
     // Boundary half-edges of each group, chained through their start vertex.
     // Only the half-edges of merged groups take part.
     std::vector<uint32_t> edgeOrder;
@@ -141,6 +185,9 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     kvf::Polyhedron out;
     out.closed = body.closed;
     out.points = body.points;
+    out.loopVertices.reserve(body.loopVertices.size());
+    out.loopStart.reserve(body.loopStart.size());
+    out.faceLoopStart.reserve(body.faceLoopStart.size());
     std::vector<bool> used(edges.size(), false);
     std::vector<uint32_t> loop;
     std::vector<std::vector<uint32_t>> loops;
@@ -154,6 +201,10 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
                 out.addHole(first, count);
         }
     };
+    auto copyGroup = [&](uint32_t root) {
+        for (uint32_t i = memberStart[root]; i < memberStart[root + 1]; ++i)
+            copyFace(members[i]);
+    };
     for (uint32_t f = 0; f < faces; ++f) {
         if (groupSize[group[f]] == 1) {
             copyFace(f);
@@ -163,8 +214,7 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
         // The group's boundary half-edges lie in edgeOrder[first .. last).
         const uint32_t first = groupFirst[f];
         if (first == UINT32_MAX) {
-            for (uint32_t g = f; g < faces; ++g)
-                if (group[g] == f) copyFace(g);
+            copyGroup(f);
             continue;
         }
         uint32_t last = first;
@@ -215,8 +265,7 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
         }
         const size_t outers = size_t(std::count_if(area.begin(), area.end(), [](double a) { return a > 0; }));
         if (ambiguous || outers != 1) {
-            for (uint32_t g = f; g < faces; ++g)
-                if (group[g] == f) copyFace(g);
+            copyGroup(f);
             continue;
         }
         const size_t outer = size_t(std::max_element(area.begin(), area.end()) - area.begin());
