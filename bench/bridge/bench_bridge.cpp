@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "QDLib.h"
 #include "boolean.h"
@@ -105,25 +106,35 @@ int main() {
     std::printf("STL to mesh   %8.3f s (%d faces)\n", toMesh, result.FaceCount());
     std::printf("stages total  %8.3f s\n", toSat + toBody + boolean + toStl + toMesh);
 
-    // End to end through the bridge's own functions.
-    start = Clock::now();
-    AcDb3dSolid target, operand;
-    if (!MeshToSolid(a, &target) || !MeshToSolid(b, &operand)) Fail("MeshToSolid", LastBooleanErrorText());
-    const double toSolids = Since(start);
-    if (target.booleanOper(AcDb::kBoolUnite, &operand) != Acad::eOk) Fail("Boolean", L"booleanOper");
-    const double combined = Since(start);
-    ON_Mesh bridged;
-    if (!Solid3dToMesh(&target, bridged, nullptr)) Fail("Solid3dToMesh", LastBooleanErrorText());
-    const double bridge = Since(start);
-    std::printf("  MeshToSolid x2 %8.3f s, Boolean %8.3f s, Solid3dToMesh %8.3f s\n", toSolids,
-                combined - toSolids, bridge - combined);
-    std::printf("bridge (MeshToSolid x2, Boolean, Solid3dToMesh) %8.3f s, %d faces\n", bridge,
-                bridged.FaceCount());
-
-    const kvbench::DirectResult direct = kvbench::DirectUnion(sphereA, sphereB);
-    std::printf("CGAL direct union (meshes built from the triangles, corefinement) %8.3f s, %s, %zu faces\n",
-                direct.seconds, direct.ok ? "ok" : "FAILED", direct.faces);
+    // End to end through the bridge's own functions, in rounds that
+    // alternate with the direct union, so that both meet the machine in the
+    // same state; the ratio is that of the medians.
+    constexpr int kRounds = 3;
+    std::vector<double> bridgeTimes, directTimes;
+    for (int round = 1; round <= kRounds; ++round) {
+        start = Clock::now();
+        AcDb3dSolid target, operand;
+        if (!MeshToSolid(a, &target) || !MeshToSolid(b, &operand)) Fail("MeshToSolid", LastBooleanErrorText());
+        const double toSolids = Since(start);
+        if (target.booleanOper(AcDb::kBoolUnite, &operand) != Acad::eOk) Fail("Boolean", L"booleanOper");
+        const double combined = Since(start);
+        ON_Mesh bridged;
+        if (!Solid3dToMesh(&target, bridged, nullptr)) Fail("Solid3dToMesh", LastBooleanErrorText());
+        const double bridge = Since(start);
+        std::printf("round %d: bridge (MeshToSolid x2, Boolean, Solid3dToMesh) %8.3f s, %d faces\n", round,
+                    bridge, bridged.FaceCount());
+        std::printf("           MeshToSolid x2 %8.3f s, Boolean %8.3f s, Solid3dToMesh %8.3f s\n", toSolids,
+                    combined - toSolids, bridge - combined);
+        const kvbench::DirectResult direct = kvbench::DirectUnion(sphereA, sphereB);
+        std::printf("         CGAL direct union (meshes built from the triangles, corefinement) %8.3f s, %s, "
+                    "%zu faces\n",
+                    direct.seconds, direct.ok ? "ok" : "FAILED", direct.faces);
+        bridgeTimes.push_back(bridge);
+        directTimes.push_back(direct.seconds);
+    }
     kvhost::EndSession();
-    std::printf("bridge/direct ratio: %.2f\n", bridge / direct.seconds);
+    const double bridge = kvbench::Median(bridgeTimes), direct = kvbench::Median(directTimes);
+    std::printf("median of %d rounds: bridge %8.3f s, direct %8.3f s\n", kRounds, bridge, direct);
+    std::printf("bridge/direct ratio: %.2f\n", bridge / direct);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,25 @@ double RunCadhost(const fs::path& drawing, const fs::path& script, const fs::pat
     return seconds;
 }
 
+// Seconds to write `bytes` to a new file and sync it, as a save does.
+double DiskWriteSeconds(const fs::path& path, size_t bytes) {
+    const std::vector<char> block(size_t(4) << 20, 'x');
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot create " + path.string());
+    for (size_t done = 0; done < bytes;) {
+        const size_t chunk = std::min(block.size(), bytes - done);
+        const ssize_t n = ::write(fd, block.data(), chunk);
+        if (n <= 0) Fail("cannot write " + path.string());
+        done += size_t(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    fs::remove(path);
+    return seconds;
+}
+
 } // namespace
 
 int main() {
@@ -131,17 +151,32 @@ int main() {
     std::ofstream(script) << "KVUnion\n" << kvwin32::ToUtf8(handles) << "\n\n";
     const fs::path saved = work / "result.dxf";
 
-    const double openOnly = RunCadhost(drawing, empty, nullptr, work / "open.log");
-    const double whole = RunCadhost(drawing, script, &saved, work / "union.log");
-    const double command = whole - openOnly;
-    std::printf("cadhost, opening the drawing only      %8.3f s\n", openOnly);
-    std::printf("cadhost, open + KVUnion + save         %8.3f s\n", whole);
-    std::printf("KVUnion from script start to saved drawing %8.3f s\n", command);
-
-    const kvbench::DirectResult direct = kvbench::DirectUnion(sphereA, sphereB);
-    std::printf("CGAL direct union (meshes built from the triangles, corefinement) %8.3f s, %s, %zu faces\n",
-                direct.seconds, direct.ok ? "ok" : "FAILED", direct.faces);
+    // Rounds that alternate cadhost with the direct union, so that both meet
+    // the machine in the same state; the ratio is that of the medians.
+    constexpr int kRounds = 3;
+    std::vector<double> commandTimes, directTimes;
+    for (int round = 1; round <= kRounds; ++round) {
+        const double openOnly = RunCadhost(drawing, empty, nullptr, work / "open.log");
+        const double whole = RunCadhost(drawing, script, &saved, work / "union.log");
+        std::printf("round %d: cadhost, opening the drawing only      %8.3f s\n", round, openOnly);
+        std::printf("         cadhost, open + KVUnion + save         %8.3f s\n", whole);
+        std::printf("         KVUnion from script start to saved drawing %8.3f s\n", whole - openOnly);
+        const kvbench::DirectResult direct = kvbench::DirectUnion(sphereA, sphereB);
+        std::printf("         CGAL direct union (meshes built from the triangles, corefinement) %8.3f s, %s, "
+                    "%zu faces\n",
+                    direct.seconds, direct.ok ? "ok" : "FAILED", direct.faces);
+        commandTimes.push_back(whole - openOnly);
+        directTimes.push_back(direct.seconds);
+    }
+    // The save ends with the file on disk (fsync before the rename), so the
+    // disk's own speed bounds it: the same number of bytes written and synced
+    // in the same folder.
+    const size_t savedBytes = size_t(fs::file_size(saved));
+    std::printf("saved drawing: %.0f MB; the disk writes and syncs as many bytes in %.3f s\n",
+                double(savedBytes) / 1e6, DiskWriteSeconds(work / "disk.bin", savedBytes));
     fs::remove_all(work);
-    std::printf("command/direct ratio: %.2f\n", command / direct.seconds);
+    const double command = kvbench::Median(commandTimes), direct = kvbench::Median(directTimes);
+    std::printf("median of %d rounds: command %8.3f s, direct %8.3f s\n", kRounds, command, direct);
+    std::printf("command/direct ratio: %.2f\n", command / direct);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <vector>
@@ -51,6 +52,14 @@ inline DirectResult DirectUnion(const kvf::Polyhedron& a, const kvf::Polyhedron&
     result.faces = out.number_of_faces();
     result.volume = CGAL::to_double(PMP::volume(out));
     return result;
+}
+
+// The median of a benchmark's rounds: one slow round on a busy machine does
+// not move it.
+inline double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n == 0 ? 0.0 : n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
 }
 
 } // namespace kvbench
