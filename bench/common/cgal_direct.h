@@ -1,7 +1,8 @@
 #pragma once
-// The reference the bridge and the command are measured against: the same
-// union computed by CGAL's corefinement called directly on the same
-// triangles, from indexed triangles to the result mesh.
+// The reference the bridge and the command are measured against, and the
+// tests' independent volumes: the same operation computed by CGAL's
+// corefinement called directly on the same triangles, from indexed triangles
+// to the result mesh.
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -24,18 +25,22 @@ struct DirectResult {
     double volume = 0.0;
 };
 
-// Triangles of a polyhedron whose faces are all triangles, with coordinates
-// rounded to float as an ON_Mesh holds them.
-inline DirectResult DirectUnion(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
+enum class DirectOperation { Unite = 0, Intersect = 1, Subtract = 2 };
+
+// a op b by CGAL's corefinement on meshes built from the triangles of two
+// polyhedra whose faces are all triangles. With `asFloat` the coordinates are
+// first rounded to float, as an ON_Mesh holds them.
+inline DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                           bool asFloat) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
     namespace PMP = CGAL::Polygon_mesh_processing;
-    auto soup = [](const kvf::Polyhedron& body) {
+    auto soup = [asFloat](const kvf::Polyhedron& body) {
+        auto coordinate = [&](size_t i) { return asFloat ? double(float(body.points[i])) : body.points[i]; };
         std::vector<Kernel::Point_3> points;
         points.reserve(body.vertexCount());
         for (size_t v = 0; v < body.vertexCount(); ++v)
-            points.emplace_back(float(body.points[3 * v]), float(body.points[3 * v + 1]),
-                                float(body.points[3 * v + 2]));
+            points.emplace_back(coordinate(3 * v), coordinate(3 * v + 1), coordinate(3 * v + 2));
         std::vector<std::array<uint32_t, 3>> triangles(body.faceCount());
         for (size_t f = 0; f < body.faceCount(); ++f)
             for (size_t k = 0; k < 3; ++k)
@@ -47,11 +52,26 @@ inline DirectResult DirectUnion(const kvf::Polyhedron& a, const kvf::Polyhedron&
     const auto start = std::chrono::steady_clock::now();
     Mesh first = soup(a), second = soup(b), out;
     DirectResult result;
-    result.ok = PMP::corefine_and_compute_union(first, second, out);
+    switch (operation) {
+    case DirectOperation::Unite:
+        result.ok = PMP::corefine_and_compute_union(first, second, out);
+        break;
+    case DirectOperation::Intersect:
+        result.ok = PMP::corefine_and_compute_intersection(first, second, out);
+        break;
+    case DirectOperation::Subtract:
+        result.ok = PMP::corefine_and_compute_difference(first, second, out);
+        break;
+    }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.faces = out.number_of_faces();
     result.volume = CGAL::to_double(PMP::volume(out));
     return result;
+}
+
+// The benchmarks' reference: the union of two meshes as ON_Mesh holds them.
+inline DirectResult DirectUnion(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
+    return Direct(DirectOperation::Unite, a, b, true);
 }
 
 // The median of a benchmark's rounds: one slow round on a busy machine does

@@ -134,21 +134,7 @@ class BooleanHost : public DrawingTest {
     }
 
     // The entities of model space that are not erased, in drawing order.
-    std::vector<AcDbObjectId> ModelSpace() {
-        std::vector<AcDbObjectId> ids;
-        AcDbBlockTableRecord* space = nullptr;
-        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-        AcDbBlockTableRecordIterator* it = nullptr;
-        space->newIterator(it);
-        for (; !it->done(); it->step()) {
-            AcDbObjectId id;
-            it->getEntityId(id);
-            if (!id.isErased()) ids.push_back(id);
-        }
-        delete it;
-        space->close();
-        return ids;
-    }
+    std::vector<AcDbObjectId> ModelSpace() { return modelSpaceIds(false); }
 
     static std::wstring Handles(std::initializer_list<AcDbObjectId> ids) {
         std::wstring line;

@@ -71,21 +71,7 @@ class ConvertTest : public DrawingTest {
     }
 
     // The entities of model space, in drawing order.
-    std::vector<AcDbObjectId> ModelSpace() {
-        std::vector<AcDbObjectId> ids;
-        AcDbBlockTableRecord* space = nullptr;
-        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-        AcDbBlockTableRecordIterator* it = nullptr;
-        space->newIterator(it);
-        for (; !it->done(); it->step()) {
-            AcDbObjectId id;
-            it->getEntityId(id);
-            ids.push_back(id);
-        }
-        delete it;
-        space->close();
-        return ids;
-    }
+    std::vector<AcDbObjectId> ModelSpace() { return modelSpaceIds(true); }
 };
 
 // The corners of face j of a mesh as locations.

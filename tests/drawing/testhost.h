@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "dbapserv.h"
 #include "dbents.h"
@@ -45,6 +46,23 @@ class DrawingTest : public ::testing::Test {
         space->close();
         entity->close();
         return id;
+    }
+
+    // The entities of model space in drawing order, erased ones only when asked.
+    std::vector<AcDbObjectId> modelSpaceIds(bool withErased) {
+        std::vector<AcDbObjectId> ids;
+        AcDbBlockTableRecord* space = nullptr;
+        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecordIterator* it = nullptr;
+        space->newIterator(it);
+        for (; !it->done(); it->step()) {
+            AcDbObjectId id;
+            it->getEntityId(id);
+            if (withErased || !id.isErased()) ids.push_back(id);
+        }
+        delete it;
+        space->close();
+        return ids;
     }
 
     static std::wstring handleText(AcDbObjectId id) {

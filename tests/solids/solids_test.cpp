@@ -3,16 +3,12 @@
 // STL output checked by admesh, explode, copies and drawings.
 #include "../drawing/testhost.h"
 #include "../stl/admesh.h"
+#include "cgal_direct.h"
 #include "mesh_gen.h"
 
 #include <kvformats/sat.h>
 #include <kvmodeller/modeller.h>
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Polygon_mesh_processing/corefinement.h>
-#include <CGAL/Polygon_mesh_processing/measure.h>
-#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Surface_mesh.h>
 
 #include <array>
 #include <filesystem>
@@ -112,27 +108,9 @@ TEST_F(SolidsTest, BooleansOfBoxesGiveExactVolumesAndConsumeTheOperand) {
 
 // The same operation with CGAL called directly on the same triangles.
 double directCgalVolume(AcDb::BoolOperType operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-    using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    auto toMesh = [](const kvf::Polyhedron& body) {
-        std::vector<Kernel::Point_3> points;
-        for (size_t v = 0; v < body.vertexCount(); ++v)
-            points.emplace_back(body.points[3 * v], body.points[3 * v + 1], body.points[3 * v + 2]);
-        std::vector<std::array<uint32_t, 3>> triangles;
-        for (size_t i = 0; i < body.loopVertices.size(); i += 3)
-            triangles.push_back({body.loopVertices[i], body.loopVertices[i + 1], body.loopVertices[i + 2]});
-        Mesh mesh;
-        PMP::polygon_soup_to_polygon_mesh(points, triangles, mesh);
-        return mesh;
-    };
-    Mesh ma = toMesh(a), mb = toMesh(b), out;
-    const bool done = operation == AcDb::kBoolUnite ? PMP::corefine_and_compute_union(ma, mb, out)
-                      : operation == AcDb::kBoolIntersect
-                          ? PMP::corefine_and_compute_intersection(ma, mb, out)
-                          : PMP::corefine_and_compute_difference(ma, mb, out);
-    EXPECT_TRUE(done);
-    return CGAL::to_double(PMP::volume(out));
+    const kvbench::DirectResult direct = kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
+    EXPECT_TRUE(direct.ok);
+    return direct.volume;
 }
 
 TEST_F(SolidsTest, SphereMeshesMatchCgalCalledDirectly) {
