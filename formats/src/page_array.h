@@ -3,16 +3,69 @@
 // system allows them. The codecs touch hundreds of megabytes of fresh memory;
 // touched 4 KiB at a time that costs more than the parsing itself (each first
 // touch is a page fault, and on a virtual machine a dear one). Growth moves
-// the pages (mremap) instead of copying them.
+// the pages (mremap) instead of copying them, and freed arrays leave their
+// pages to the next array. The contents of an array are undefined until
+// written.
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace kvf::detail {
+
+// Mappings that PageArrays gave back, kept for the next ones: reading or
+// writing one large SAT text after another (the two operands of a Boolean)
+// then reuses pages that are already there instead of faulting in fresh ones.
+// What is kept is bounded; the rest goes back to the kernel.
+class MappingPool {
+  public:
+    static MappingPool& instance() {
+        // Never destroyed: PageArrays in static objects may outlive it.
+        static MappingPool* pool = new MappingPool;
+        return *pool;
+    }
+
+    // A kept mapping of at least `bytes` and at most about twice that (its
+    // size in `bytes`), or null.
+    void* take(size_t& bytes) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        size_t best = kept_.size();
+        for (size_t i = 0; i < kept_.size(); ++i)
+            if (kept_[i].second >= bytes && kept_[i].second <= 2 * bytes + kSlack &&
+                (best == kept_.size() || kept_[i].second < kept_[best].second))
+                best = i;
+        if (best == kept_.size()) return nullptr;
+        void* data = kept_[best].first;
+        bytes = kept_[best].second;
+        held_ -= bytes;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+        return data;
+    }
+
+    void give(void* data, size_t bytes) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (held_ + bytes <= kLimit) {
+                kept_.emplace_back(data, bytes);
+                held_ += bytes;
+                return;
+            }
+        }
+        munmap(data, bytes);
+    }
+
+  private:
+    static constexpr size_t kLimit = size_t(512) << 20;
+    static constexpr size_t kSlack = size_t(4) << 20;
+    std::mutex mutex_;
+    std::vector<std::pair<void*, size_t>> kept_;
+    size_t held_ = 0;
+};
 
 template <class T> class PageArray {
     static_assert(std::is_trivially_copyable_v<T>, "PageArray holds plain data");
@@ -27,7 +80,7 @@ template <class T> class PageArray {
         return *this;
     }
     ~PageArray() {
-        if (data_) munmap(data_, bytes_);
+        if (data_) MappingPool::instance().give(data_, bytes_);
     }
 
     size_t size() const { return size_; }
@@ -71,9 +124,8 @@ template <class T> class PageArray {
     void grow(size_t count) {
         size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
         bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory = data_
-                           ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE)
-                           : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE) : MappingPool::instance().take(bytes);
+        if (!memory) memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
         madvise(memory, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(memory);
