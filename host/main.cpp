@@ -33,6 +33,7 @@ bool RunFileCommand(const wchar_t* command, const std::string& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    kvhost::UseHugePageMalloc(argv);
     CLI::App app{"cadhost: a console CAD host that loads application modules and runs commands"};
     std::vector<std::string> modules;
     std::string script;

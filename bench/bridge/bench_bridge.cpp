@@ -68,7 +68,9 @@ std::unique_ptr<AcDb3dSolid> ReadSolid(const CString& sat) {
 
 } // namespace
 
-int main() {
+int main(int, char** argv) {
+    // As cadhost runs, so that the direct union meets the same allocator.
+    kvhost::UseHugePageMalloc(argv);
     kvhost::StartSession();
     kvdrawing::NewDrawing();
     const size_t rings = kvbench::uvSphereRings(250000);

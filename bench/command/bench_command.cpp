@@ -109,7 +109,9 @@ double DiskWriteSeconds(const fs::path& path, size_t bytes) {
 
 } // namespace
 
-int main() {
+int main(int, char** argv) {
+    // As cadhost runs, so that the direct union meets the same allocator.
+    kvhost::UseHugePageMalloc(argv);
     const fs::path work = fs::temp_directory_path() / ("bench_command-" + std::to_string(getpid()));
     fs::create_directories(work);
     setenv("CADHOST_REGISTRY", (work / "registry.reg").c_str(), 1);

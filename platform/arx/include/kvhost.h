@@ -11,6 +11,13 @@
 
 namespace kvhost {
 
+// Called first in a host program's main: restarts the program once with
+// glibc's malloc told to back its large blocks with transparent huge pages
+// (fresh memory then costs one page fault per 2 MiB instead of per 4 KiB).
+// Does nothing when GLIBC_TUNABLES is set already; when the restart fails
+// the program goes on as it is.
+ACAD_API void UseHugePageMalloc(char** argv);
+
 // A fresh host: system variables at their defaults, no registered commands,
 // no menus, one new document with a new, empty drawing (kvdrawing::NewDrawing)
 // and a private temporary folder (mode 0700) named by the environment
