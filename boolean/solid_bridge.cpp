@@ -60,7 +60,8 @@ class FileRemoval {
 
 // The host reads the SAT file into new entities and the file goes at once,
 // whatever the read gave.
-Acad::ErrorStatus ReadSatFile(const CString& name, ReadEntities& entities, std::optional<FileRemoval>& removal) {
+Acad::ErrorStatus ReadSatFile(const CString& name, ReadEntities& entities,
+                              std::optional<FileRemoval>& removal) {
     const Acad::ErrorStatus status = AcDbBody::acisIn(name, entities.array());
     removal.emplace(name);
     return status;

@@ -116,7 +116,8 @@ int main(int, char** argv) {
     for (int round = 1; round <= kRounds; ++round) {
         start = Clock::now();
         AcDb3dSolid target, operand;
-        if (!MeshToSolid(a, &target) || !MeshToSolid(b, &operand)) Fail("MeshToSolid", LastBooleanErrorText());
+        if (!MeshToSolid(a, &target) || !MeshToSolid(b, &operand))
+            Fail("MeshToSolid", LastBooleanErrorText());
         const double toSolids = Since(start);
         if (target.booleanOper(AcDb::kBoolUnite, &operand) != Acad::eOk) Fail("Boolean", L"booleanOper");
         const double combined = Since(start);

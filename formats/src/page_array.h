@@ -14,44 +14,55 @@
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace kvf::detail {
 
 // Mappings that PageArrays gave back, kept for the next ones: reading or
 // writing one large SAT text after another (the two operands of a Boolean)
 // then reuses pages that are already there instead of faulting in fresh ones.
-// What is kept is bounded; the rest goes back to the kernel.
+// What is kept is bounded (per shared library that links the codecs), the
+// kept pages may be taken back by the kernel when memory runs short (they are
+// then fresh again on reuse), and everything goes back when the library is
+// unloaded.
 class MappingPool {
   public:
     static MappingPool& instance() {
-        // Never destroyed: PageArrays in static objects may outlive it.
-        static MappingPool* pool = new MappingPool;
-        return *pool;
+        static MappingPool pool;
+        return pool;
+    }
+    MappingPool(const MappingPool&) = delete;
+    MappingPool& operator=(const MappingPool&) = delete;
+    ~MappingPool() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < count_; ++i)
+            munmap(kept_[i].data, kept_[i].bytes);
+        count_ = held_ = 0;
+        closed_ = true;
     }
 
     // A kept mapping of at least `bytes` and at most about twice that (its
     // size in `bytes`), or null.
     void* take(size_t& bytes) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        size_t best = kept_.size();
-        for (size_t i = 0; i < kept_.size(); ++i)
-            if (kept_[i].second >= bytes && kept_[i].second <= 2 * bytes + kSlack &&
-                (best == kept_.size() || kept_[i].second < kept_[best].second))
+        size_t best = count_;
+        for (size_t i = 0; i < count_; ++i)
+            if (kept_[i].bytes >= bytes && kept_[i].bytes <= 2 * bytes + kSlack &&
+                (best == count_ || kept_[i].bytes < kept_[best].bytes))
                 best = i;
-        if (best == kept_.size()) return nullptr;
-        void* data = kept_[best].first;
-        bytes = kept_[best].second;
+        if (best == count_) return nullptr;
+        void* data = kept_[best].data;
+        bytes = kept_[best].bytes;
         held_ -= bytes;
-        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+        kept_[best] = kept_[--count_];
         return data;
     }
 
     void give(void* data, size_t bytes) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            if (held_ + bytes <= kLimit) {
-                kept_.emplace_back(data, bytes);
+            if (!closed_ && count_ < kSlots && held_ + bytes <= kLimit) {
+                madvise(data, bytes, MADV_FREE);
+                kept_[count_++] = {data, bytes};
                 held_ += bytes;
                 return;
             }
@@ -60,11 +71,20 @@ class MappingPool {
     }
 
   private:
-    static constexpr size_t kLimit = size_t(512) << 20;
+    MappingPool() = default;
+
+    static constexpr size_t kLimit = size_t(256) << 20;
     static constexpr size_t kSlack = size_t(4) << 20;
+    static constexpr size_t kSlots = 64;
+    struct Kept {
+        void* data;
+        size_t bytes;
+    };
     std::mutex mutex_;
-    std::vector<std::pair<void*, size_t>> kept_;
+    Kept kept_[kSlots] = {};
+    size_t count_ = 0;
     size_t held_ = 0;
+    bool closed_ = false;
 };
 
 template <class T> class PageArray {
@@ -124,8 +144,10 @@ template <class T> class PageArray {
     void grow(size_t count) {
         size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
         bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory = data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE) : MappingPool::instance().take(bytes);
-        if (!memory) memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory =
+            data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE) : MappingPool::instance().take(bytes);
+        if (!memory)
+            memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) throw std::bad_alloc();
         madvise(memory, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(memory);

@@ -516,14 +516,10 @@ std::string headerText(const SatWriteOptions& options, uint64_t records, size_t 
 }
 
 // Formats all bodies and hands the text to `sink` in order, piece by piece,
-// with at most a few pieces per thread held in memory. With `size`, every
-// piece is formatted first and `size` is told the whole length before the
-// sink sees any text, so that text kept in memory is allocated once: grown
-// piece by piece, hundreds of megabytes would be copied again and again.
-// Returns the sink's first failure.
+// with at most a few pieces per thread held in memory. Returns the sink's
+// first failure.
 std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options,
-                        const std::function<std::string(std::string_view)>& sink, SatErrorKind& kind,
-                        const std::function<void(size_t)>& size = nullptr) {
+                        const std::function<std::string(std::string_view)>& sink, SatErrorKind& kind) {
     kind = SatErrorKind::InvalidBody;
     if (options.version != 400 && options.version != 700) {
         kind = SatErrorKind::UnknownVersion;
@@ -573,10 +569,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     for (const BodyPlan& plan : plans)
         formatters.emplace_back(options.version, !plan.body->closed);
 
-    const std::string header = headerText(options, records, bodies.size());
-    constexpr std::string_view trailer = "End-of-ACIS-data \n";
-    std::string failure;
-    if (!size) failure = sink(header);
+    std::string failure = sink(headerText(options, records, bodies.size()));
     if (!failure.empty()) {
         kind = SatErrorKind::FileAccess;
         return failure;
@@ -586,7 +579,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     // sink; the calling thread hands finished pieces to the sink in order.
     // Piece i is formatted into buffer i % window, free again once piece
     // i - window has gone to the sink.
-    const size_t window = size ? pieces.size() : 3 * static_cast<size_t>(threads);
+    const size_t window = 3 * static_cast<size_t>(threads);
     std::vector<detail::PageArray<char>> buffers(window);
     std::vector<size_t> lengths(pieces.size(), 0);
     std::vector<char> ready(pieces.size(), 0);
@@ -613,20 +606,26 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
             changed.notify_all();
         }
     };
-    std::vector<std::thread> workers;
+    // The workers are stopped and joined on every way out, a sink that
+    // throws included.
+    struct Workers {
+        std::vector<std::thread> threads;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        ~Workers() {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread& thread : threads)
+                if (thread.joinable()) thread.join();
+        }
+    } workers{{}, mutex, changed, stop};
     const size_t workerCount = std::min<size_t>(threads, pieces.size());
     for (size_t t = 0; t < workerCount; ++t)
-        workers.emplace_back(work);
-    if (size) {
-        for (std::thread& worker : workers)
-            worker.join();
-        workers.clear();
-        size_t total = header.size() + trailer.size();
-        for (const size_t length : lengths)
-            total += length;
-        size(total);
-        failure = sink(header);
-    }
+        workers.threads.emplace_back(work);
     double sinkSeconds = 0; // of the calling thread, handing the text on
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
@@ -643,9 +642,9 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         }
         changed.notify_all();
     }
-    for (std::thread& worker : workers)
+    for (std::thread& worker : workers.threads)
         worker.join();
-    if (failure.empty()) failure = sink(trailer);
+    if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     clock.lap("write: format and hand on");
     if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);
     if (!failure.empty()) {
@@ -715,7 +714,7 @@ SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& b
         return {};
     };
     SatErrorKind kind;
-    std::string message = writeBodies(bodies, options, sink, kind, [&](size_t bytes) { text.reserve(bytes); });
+    std::string message = writeBodies(bodies, options, sink, kind);
     if (kind != SatErrorKind::None) {
         text.clear();
         return SatError{kind, "<SAT text>", 0, message};

@@ -130,7 +130,8 @@ TEST(ModellerBoolean, PinchedResultFeedsTheNextBoolean) {
 
 // The same operation with CGAL called directly on the same triangles.
 double directCgalVolume(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    const kvbench::DirectResult direct = kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
+    const kvbench::DirectResult direct =
+        kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
     EXPECT_TRUE(direct.ok);
     return direct.volume;
 }

@@ -9,7 +9,6 @@
 #include <kvformats/sat.h>
 #include <kvmodeller/modeller.h>
 
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +107,8 @@ TEST_F(SolidsTest, BooleansOfBoxesGiveExactVolumesAndConsumeTheOperand) {
 
 // The same operation with CGAL called directly on the same triangles.
 double directCgalVolume(AcDb::BoolOperType operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    const kvbench::DirectResult direct = kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
+    const kvbench::DirectResult direct =
+        kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
     EXPECT_TRUE(direct.ok);
     return direct.volume;
 }
