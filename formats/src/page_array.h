@@ -4,12 +4,14 @@
 // touched 4 KiB at a time that costs more than the parsing itself (each first
 // touch is a page fault, and on a virtual machine a dear one). Growth moves
 // the pages (mremap) instead of copying them, and freed arrays leave their
-// pages to the next array. The contents of an array are undefined until
-// written.
+// pages to the next array. Small arrays live on the C heap. The contents of
+// an array are undefined until written.
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -100,7 +102,11 @@ template <class T> class PageArray {
         return *this;
     }
     ~PageArray() {
-        if (data_) MappingPool::instance().give(data_, bytes_);
+        if (!data_) return;
+        if (mapped_)
+            MappingPool::instance().give(data_, bytes_);
+        else
+            std::free(data_);
     }
 
     size_t size() const { return size_; }
@@ -136,6 +142,7 @@ template <class T> class PageArray {
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         std::swap(bytes_, other.bytes_);
+        std::swap(mapped_, other.mapped_);
     }
 
   private:
@@ -143,22 +150,43 @@ template <class T> class PageArray {
 
     void grow(size_t count) {
         size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
+        if (bytes < kHugePage / 2) {
+            // Small arrays (a writer's plan of a small body holds a dozen)
+            // stay on the C heap, which hands freed blocks on without a
+            // system call; in huge pages each would take 2 MiB.
+            void* memory = std::realloc(data_, bytes);
+            if (!memory) throw std::bad_alloc();
+            data_ = static_cast<T*>(memory);
+            bytes_ = bytes;
+            capacity_ = bytes / sizeof(T);
+            return;
+        }
         bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        void* memory =
-            data_ ? mremap(data_, bytes_, bytes, MREMAP_MAYMOVE) : MappingPool::instance().take(bytes);
-        if (!memory)
-            memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* memory = nullptr;
+        if (mapped_) {
+            memory = mremap(data_, bytes_, bytes, MREMAP_MAYMOVE);
+        } else {
+            memory = MappingPool::instance().take(bytes);
+            if (!memory)
+                memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (memory != MAP_FAILED && data_) {
+                std::memcpy(memory, data_, size_ * sizeof(T));
+                std::free(data_);
+            }
+        }
         if (memory == MAP_FAILED) throw std::bad_alloc();
         madvise(memory, bytes, MADV_HUGEPAGE);
         data_ = static_cast<T*>(memory);
         bytes_ = bytes;
         capacity_ = bytes / sizeof(T);
+        mapped_ = true;
     }
 
     T* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
     size_t bytes_ = 0;
+    bool mapped_ = false; // a mapping of its own, else a block of the C heap
 };
 
 } // namespace kvf::detail

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <cctype>
@@ -152,6 +153,36 @@ TEST(SatRoundTrip, FileEntriesMatchTextEntries) {
     const kvf::SatReadResult fromText = readText(writeText({&ball}, 700));
     ASSERT_TRUE(fromText.ok());
     expectIdentical(fromFile.bodies.at(0), fromText.bodies.at(0));
+}
+
+// Peak resident memory of this process in KiB, from /proc.
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+TEST(SatWrite, ManySmallBodiesTakeLittleMemory) {
+    // Every body's write plan holds a dozen scratch arrays; each once took a
+    // huge page of its own, 20 MB a body, all bodies' plans at once.
+    std::vector<Polyhedron> boxes;
+    for (int i = 0; i < 200; ++i)
+        boxes.push_back(kvf::test::box(2.0 * i, 0, 0, 2.0 * i + 1, 1, 1));
+    std::vector<const Polyhedron*> bodies;
+    for (const Polyhedron& b : boxes)
+        bodies.push_back(&b);
+    // Writing 5 resets the peak to the present size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = peakResidentKiB();
+    ASSERT_GT(before, 0);
+    const std::string text = writeText(bodies, 700);
+    const long growth = peakResidentKiB() - before;
+    EXPECT_LT(growth, 256 * 1024) << "KiB";
+    const kvf::SatReadResult read = readText(text);
+    ASSERT_TRUE(read.ok()) << read.error.describe();
+    EXPECT_EQ(read.bodies.size(), 200u);
 }
 
 TEST(SatRead, ChunkedReadMatchesSingleThread) {
