@@ -1120,16 +1120,7 @@ class Builder {
 
     static std::array<double, 3> loopNormal(const Polyhedron& body, uint32_t loop) {
         std::array<double, 3> n{};
-        const uint32_t begin = body.loopStart[loop];
-        const uint32_t end = body.loopStart[loop + 1];
-        const double* p = body.points.data();
-        for (uint32_t i = begin; i < end; ++i) {
-            const double* a = p + 3 * body.loopVertices[i];
-            const double* b = p + 3 * body.loopVertices[i + 1 < end ? i + 1 : begin];
-            n[0] += (a[1] - b[1]) * (a[2] + b[2]);
-            n[1] += (a[2] - b[2]) * (a[0] + b[0]);
-            n[2] += (a[0] - b[0]) * (a[1] + b[1]);
-        }
+        body.loopNormal(loop, n.data());
         return n;
     }
 

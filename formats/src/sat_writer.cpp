@@ -358,15 +358,10 @@ class Formatter {
         out.text(sheet_ ? "forward double out #\n" : "forward single #\n");
 
         // The outer loop runs counter-clockwise about the outward normal.
-        const uint32_t begin = body.loopStart[firstLoop], end = body.loopStart[firstLoop + 1];
-        Vec normal{0, 0, 0};
-        for (uint32_t i = begin; i < end; ++i) {
-            const Vec a = plan.point(body.loopVertices[i]);
-            const Vec b = plan.point(body.loopVertices[i + 1 < end ? i + 1 : begin]);
-            normal.x += (a.y - b.y) * (a.z + b.z);
-            normal.y += (a.z - b.z) * (a.x + b.x);
-            normal.z += (a.x - b.x) * (a.y + b.y);
-        }
+        const uint32_t begin = body.loopStart[firstLoop];
+        double newell[3];
+        body.loopNormal(firstLoop, newell);
+        Vec normal{newell[0], newell[1], newell[2]};
         const double n = length(normal);
         normal = n > 0 ? normal * (1 / n) : Vec{0, 0, 1};
         const Vec origin = plan.point(body.loopVertices[begin]);

@@ -58,6 +58,19 @@ struct Polyhedron {
         loopStart.push_back(static_cast<uint32_t>(loopVertices.size()));
         faceLoopStart.back() = static_cast<uint32_t>(loopStart.size() - 1);
     }
+    // Newell's normal of loop l (not unit: its length is twice the area the
+    // loop encloses), pointing outwards for an outer loop.
+    void loopNormal(size_t l, double normal[3]) const {
+        normal[0] = normal[1] = normal[2] = 0.0;
+        const uint32_t begin = loopStart[l], end = loopStart[l + 1];
+        for (uint32_t i = begin; i < end; ++i) {
+            const double* p = &points[3 * size_t(loopVertices[i])];
+            const double* q = &points[3 * size_t(loopVertices[i + 1 < end ? i + 1 : begin])];
+            normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
+            normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
+            normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+        }
+    }
 };
 
 } // namespace kvf

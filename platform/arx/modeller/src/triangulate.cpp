@@ -57,16 +57,8 @@ class FaceTriangulator {
     // Drops the axis along which the outer loop's Newell normal is largest;
     // the projection keeps the loop counter-clockwise when `flip_` is false.
     void chooseProjection(uint32_t loop) {
-        const uint32_t* v = body_.loopVertices.data() + body_.loopStart[loop];
-        const size_t n = body_.loopStart[loop + 1] - body_.loopStart[loop];
-        double normal[3] = {0, 0, 0};
-        for (size_t i = 0; i < n; ++i) {
-            const double* a = body_.points.data() + 3 * size_t(v[i]);
-            const double* b = body_.points.data() + 3 * size_t(v[(i + 1) % n]);
-            normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
-            normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
-            normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
-        }
+        double normal[3];
+        body_.loopNormal(loop, normal);
         int axis = 0;
         for (int k = 1; k < 3; ++k)
             if (std::fabs(normal[k]) > std::fabs(normal[axis])) axis = k;

@@ -24,19 +24,11 @@ void printSatError(const kvf::SatError& error) {
 // vertices written with a dozen or so digits lie on their plane only so far.
 bool isPlanarSheet(const kvf::Polyhedron& body) {
     if (body.empty()) return false;
-    // Newell's normal of the first loop.
-    const uint32_t begin = body.loopStart[0], end = body.loopStart[1];
-    double n[3] = {0, 0, 0};
-    for (uint32_t i = begin; i < end; ++i) {
-        const double* p = &body.points[3 * body.loopVertices[i]];
-        const double* q = &body.points[3 * body.loopVertices[i + 1 < end ? i + 1 : begin]];
-        n[0] += (p[1] - q[1]) * (p[2] + q[2]);
-        n[1] += (p[2] - q[2]) * (p[0] + q[0]);
-        n[2] += (p[0] - q[0]) * (p[1] + q[1]);
-    }
+    double n[3];
+    body.loopNormal(0, n);
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(length > 0)) return false;
-    const double* origin = &body.points[3 * body.loopVertices[begin]];
+    const double* origin = &body.points[3 * body.loopVertices[body.loopStart[0]]];
     double size = 0;
     for (size_t i = 0; i < body.points.size(); ++i)
         size = std::max(size, std::fabs(body.points[i] - origin[i % 3]));

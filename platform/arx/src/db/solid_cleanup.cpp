@@ -78,16 +78,8 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     const unsigned faceParts = kvdxf::partsFor(faces, 1 << 14);
     kvdxf::forEachPart(faceParts, [&](unsigned part) {
         for (uint32_t f = uint32_t(faces * part / faceParts); f < faces * (part + 1) / faceParts; ++f) {
-            const uint32_t l = body.faceLoopStart[f];
-            const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
             double* n = &normals[3 * f];
-            for (uint32_t i = begin; i < end; ++i) {
-                const double* p = &body.points[3 * body.loopVertices[i]];
-                const double* q = &body.points[3 * body.loopVertices[i + 1 < end ? i + 1 : begin]];
-                n[0] += (p[1] - q[1]) * (p[2] + q[2]);
-                n[1] += (p[2] - q[2]) * (p[0] + q[0]);
-                n[2] += (p[0] - q[0]) * (p[1] + q[1]);
-            }
+            body.loopNormal(body.faceLoopStart[f], n);
             const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             for (int k = 0; k < 3; ++k)
                 n[k] = length > 0 ? n[k] / length : 0.0;
