@@ -102,4 +102,19 @@ inline kvf::Polyhedron box(double x0, double y0, double z0, double x1, double y1
     return box(lo, hi);
 }
 
+// Both bodies in one, b's faces (outer loops) after a's: two shells, which
+// may cross or share vertices as the caller placed them.
+inline kvf::Polyhedron join(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
+    kvf::Polyhedron out = a;
+    const uint32_t offset = uint32_t(a.vertexCount());
+    out.points.insert(out.points.end(), b.points.begin(), b.points.end());
+    for (size_t f = 0; f < b.faceCount(); ++f) {
+        std::vector<uint32_t> loop;
+        for (uint32_t i = b.loopStart[b.faceLoopStart[f]]; i < b.loopStart[b.faceLoopStart[f] + 1]; ++i)
+            loop.push_back(b.loopVertices[i] + offset);
+        out.addFace(loop.data(), loop.size());
+    }
+    return out;
+}
+
 } // namespace kvbench

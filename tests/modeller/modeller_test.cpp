@@ -17,19 +17,6 @@ using kvm::BooleanOperation;
 using kvm::Status;
 const std::string kTmp = std::string(KV_TEST_TMP) + "/";
 
-kvf::Polyhedron join(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    kvf::Polyhedron out = a;
-    const uint32_t offset = uint32_t(a.vertexCount());
-    out.points.insert(out.points.end(), b.points.begin(), b.points.end());
-    for (size_t f = 0; f < b.faceCount(); ++f) {
-        std::vector<uint32_t> loop;
-        for (uint32_t i = b.loopStart[b.faceLoopStart[f]]; i < b.loopStart[b.faceLoopStart[f] + 1]; ++i)
-            loop.push_back(b.loopVertices[i] + offset);
-        out.addFace(loop.data(), loop.size());
-    }
-    return out;
-}
-
 // Merges vertices with equal coordinates, as a body read from a file would have them.
 kvf::Polyhedron weld(const kvf::Polyhedron& body) {
     kvf::Polyhedron out;
@@ -179,9 +166,9 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
         {"one triangle", oneTriangle, Status::NotClosed},
         {"inside out", insideOut, Status::NoVolume},
         {"one face flipped", flippedFace, Status::InconsistentOrientation},
-        {"crossing shells", join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3)),
+        {"crossing shells", kvbench::join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3)),
          Status::SelfIntersecting},
-        {"edge shared by four faces", weld(join(cube, kvbench::box(1, 1, 0, 2, 2, 1))),
+        {"edge shared by four faces", weld(kvbench::join(cube, kvbench::box(1, 1, 0, 2, 2, 1))),
          Status::NonManifoldEdge},
         {"index out of range", badIndex, Status::InvalidData},
         {"not finite", notFinite, Status::InvalidData},
@@ -301,9 +288,9 @@ namespace {
 TEST(ModellerCheck, CrossingSheetsOfLargeBodiesAreFound) {
     const size_t rings = kvbench::uvSphereRings(40000);
     const kvf::Polyhedron sphere = kvbench::uvSphere(rings, 0, 0, 0, 1.0);
-    EXPECT_EQ(kvm::checkSolid(join(sphere, kvbench::uvSphere(rings, 3, 0, 0, 1.0))), Status::Ok);
+    EXPECT_EQ(kvm::checkSolid(kvbench::join(sphere, kvbench::uvSphere(rings, 3, 0, 0, 1.0))), Status::Ok);
     for (const double shift : {1.0, 0.3, 1.5})
-        EXPECT_EQ(kvm::checkSolid(join(sphere, kvbench::uvSphere(rings, 0.1, 0.2, shift, 0.7))),
+        EXPECT_EQ(kvm::checkSolid(kvbench::join(sphere, kvbench::uvSphere(rings, 0.1, 0.2, shift, 0.7))),
                   Status::SelfIntersecting)
             << shift;
 }

@@ -53,19 +53,6 @@ struct OwnedEntities {
     AcDbEntity* at(int i) { return static_cast<AcDbEntity*>(list[i]); }
 };
 
-kvf::Polyhedron join(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    kvf::Polyhedron out = a;
-    const uint32_t offset = uint32_t(a.vertexCount());
-    out.points.insert(out.points.end(), b.points.begin(), b.points.end());
-    for (size_t f = 0; f < b.faceCount(); ++f) {
-        std::vector<uint32_t> loop;
-        for (uint32_t i = b.loopStart[b.faceLoopStart[f]]; i < b.loopStart[b.faceLoopStart[f] + 1]; ++i)
-            loop.push_back(b.loopVertices[i] + offset);
-        out.addFace(loop.data(), loop.size());
-    }
-    return out;
-}
-
 class SolidsTest : public DrawingTest {
   protected:
     void SetUp() override {
@@ -138,7 +125,8 @@ TEST_F(SolidsTest, BadOperandsAreRefusedAndLeftAsTheyWere) {
     const uint32_t tri[3] = {0, 1, 2};
     oneTriangle.addFace(tri, 3);
     // Crossing far from where the tool cuts: only the full check sees it.
-    const kvf::Polyhedron crossing = join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3));
+    const kvf::Polyhedron crossing =
+        kvbench::join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3));
     const struct {
         const char* name;
         const kvf::Polyhedron& body;
