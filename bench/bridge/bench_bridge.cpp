@@ -14,28 +14,13 @@
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"
+#include "on_mesh_of.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-ON_Mesh MeshOf(const kvf::Polyhedron& body) {
-    ON_Mesh mesh(int(body.faceCount()), int(body.vertexCount()), false, false);
-    for (size_t i = 0; i < body.vertexCount(); ++i)
-        mesh.m_V.Append(ON_3fPoint(float(body.points[3 * i]), float(body.points[3 * i + 1]),
-                                   float(body.points[3 * i + 2])));
-    for (size_t f = 0; f < body.faceCount(); ++f) {
-        const uint32_t* v = &body.loopVertices[3 * f];
-        ON_MeshFace face;
-        face.vi[0] = int(v[0]);
-        face.vi[1] = int(v[1]);
-        face.vi[2] = face.vi[3] = int(v[2]);
-        mesh.m_F.Append(face);
-    }
-    return mesh;
 }
 
 CString TempName(const wchar_t* prefix) {
@@ -76,8 +61,8 @@ int main(int, char** argv) {
     const size_t rings = kvbench::uvSphereRings(250000);
     const kvf::Polyhedron sphereA = kvbench::uvSphere(rings, 0.0, 0.0, 0.0, 10.0);
     const kvf::Polyhedron sphereB = kvbench::uvSphere(rings, 6.0, 2.0, 1.0, 9.0);
-    const ON_Mesh a = MeshOf(sphereA);
-    const ON_Mesh b = MeshOf(sphereB);
+    const ON_Mesh a = kvbench::MeshOf(sphereA);
+    const ON_Mesh b = kvbench::MeshOf(sphereB);
     std::printf("two spheres of %d and %d triangles\n", a.FaceCount(), b.FaceCount());
 
     // Stage by stage.

@@ -22,6 +22,7 @@
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"
+#include "on_mesh_of.h"
 #include "utf8.h"
 #include "utilities.h"
 
@@ -29,21 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-ON_Mesh MeshOf(const kvf::Polyhedron& body) {
-    ON_Mesh mesh(int(body.faceCount()), int(body.vertexCount()), false, false);
-    for (size_t i = 0; i < body.vertexCount(); ++i)
-        mesh.m_V.Append(ON_3fPoint(float(body.points[3 * i]), float(body.points[3 * i + 1]),
-                                   float(body.points[3 * i + 2])));
-    for (size_t f = 0; f < body.faceCount(); ++f) {
-        ON_MeshFace face;
-        face.vi[0] = int(body.loopVertices[3 * f]);
-        face.vi[1] = int(body.loopVertices[3 * f + 1]);
-        face.vi[2] = face.vi[3] = int(body.loopVertices[3 * f + 2]);
-        mesh.m_F.Append(face);
-    }
-    return mesh;
-}
 
 [[noreturn]] void Fail(const std::string& what) {
     std::fprintf(stderr, "bench_command: %s\n", what.c_str());
@@ -133,7 +119,7 @@ int main(int, char** argv) {
         kvdrawing::NewDrawing();
         for (const kvf::Polyhedron* sphere : {&sphereA, &sphereB}) {
             auto solid = std::make_unique<AcDb3dSolid>();
-            if (!MeshToSolid(MeshOf(*sphere), solid.get()))
+            if (!MeshToSolid(kvbench::MeshOf(*sphere), solid.get()))
                 Fail("MeshToSolid: " + kvwin32::ToUtf8(std::wstring(LastBooleanErrorText())));
             AcDbObjectId id;
             if (AddToModelSpace(solid.get(), id, nullptr) != Acad::eOk) Fail("cannot add a solid");

@@ -17,26 +17,13 @@
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"
+#include "on_mesh_of.h"
 #include "shell.h"
 #include "testhost.h"
 #include "utf8.h"
 #include "utilities.h"
 
-inline ON_Mesh MeshOf(const kvf::Polyhedron& body) {
-    ON_Mesh mesh(int(body.faceCount()), int(body.vertexCount()), false, false);
-    for (size_t i = 0; i < body.vertexCount(); ++i)
-        mesh.SetVertex(int(i), ON_3fPoint(float(body.points[3 * i]), float(body.points[3 * i + 1]),
-                                          float(body.points[3 * i + 2])));
-    for (size_t f = 0; f < body.faceCount(); ++f) {
-        const uint32_t* v = &body.loopVertices[body.loopStart[body.faceLoopStart[f]]];
-        const size_t n = body.loopStart[body.faceLoopStart[f] + 1] - body.loopStart[body.faceLoopStart[f]];
-        if (n == 4)
-            mesh.SetQuad(int(f), int(v[0]), int(v[1]), int(v[2]), int(v[3]));
-        else
-            mesh.SetTriangle(int(f), int(v[0]), int(v[1]), int(v[2]));
-    }
-    return mesh;
-}
+using kvbench::MeshOf;
 
 inline ON_Mesh BoxMesh(double x0, double y0, double z0, double x1, double y1, double z1) {
     return MeshOf(kvbench::box(x0, y0, z0, x1, y1, z1));
