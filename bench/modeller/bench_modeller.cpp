@@ -66,81 +66,73 @@ void checkStages(const char* label, const kvf::Polyhedron& body) {
     kvm::triangulate(body, tri);
     const double triangulate = seconds(start);
     start = Clock::now();
-    kvm::detail::computeTwins(tri, body.vertexCount(), twin);
-    const double twins = seconds(start);
+    const kvm::Status topology = kvm::detail::checkTriangles(body.points, tri);
+    const double topologyTime = seconds(start);
     start = Clock::now();
-    const double volume = kvm::volume(body);
-    const double volumeTime = seconds(start);
+    const bool crossing = kvm::detail::trianglesCross(body.points.data(), tri);
+    const double crossingTime = seconds(start);
     start = Clock::now();
+    bool nonManifold = false;
+    kvm::detail::computeTwins(tri, body.points.data(), body.vertexCount(), twin, nonManifold);
     kvm::detail::Mesh mesh;
     kvm::detail::buildMesh(body.points.data(), body.vertexCount(), {}, tri, twin, mesh);
     const double build = seconds(start);
     start = Clock::now();
     const bool sequential = PMP::does_self_intersect<CGAL::Sequential_tag>(mesh);
     const double sequentialTime = seconds(start);
-    start = Clock::now();
-    const bool parallel = kvm::detail::selfIntersects(mesh);
-    const double parallelTime = seconds(start);
-    start = Clock::now();
-    const uint64_t print = kvm::detail::fingerprint(body);
-    const double printTime = seconds(start);
     std::printf(
-        "  check stages, %s: triangulate %.3f s, twins %.3f s, volume %.3f s (%.6g), build mesh %.3f s, "
-        "self-intersection one thread %.3f s (%s), all cores %.3f s (%s), fingerprint %.4f s (%016llx)\n",
-        label, triangulate, twins, volumeTime, volume, build, sequentialTime, sequential ? "yes" : "no",
-        parallelTime, parallel ? "yes" : "no", printTime, static_cast<unsigned long long>(print));
+        "  check stages, %s: triangulate %.3f s, area, topology and volume %.3f s (%s), crossing faces "
+        "all cores %.3f s (%s); for comparison CGAL's does_self_intersect one thread %.3f s (%s) after "
+        "building its mesh %.3f s\n",
+        label, triangulate, topologyTime, kvm::statusText(topology), crossingTime, crossing ? "yes" : "no",
+        sequentialTime, sequential ? "yes" : "no", build);
 }
 
 void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
     std::printf("%s: %zu + %zu triangles\n", title, a.faceCount(), b.faceCount());
     kvm::detail::Mesh ma, mb;
-    bool pinched = false;
+    bool pinched = false, nonManifold = false;
     auto start = Clock::now();
-    kvm::detail::bodyToMesh(a, ma, pinched);
-    kvm::detail::bodyToMesh(b, mb, pinched);
+    kvm::detail::bodyToMesh(a, ma, pinched, nonManifold);
+    kvm::detail::bodyToMesh(b, mb, pinched, nonManifold);
     std::printf("  engine: bodies to CGAL meshes, one after the other %7.3f s (both)\n", seconds(start));
     checkStages("A", a);
     checkStages("B", b);
-    // What the host does on reading the two bodies: the follow-up check of each.
-    kvf::Polyhedron pa = a, pb = b;
-    kvm::SolidCheck checkA, checkB;
+    // What the host does on reading the two bodies: the full check of each.
+    kvm::Body pa(a), pb(b);
     start = Clock::now();
-    const kvm::Status prepA = kvm::prepareSolid(pa, checkA);
-    const kvm::Status prepB = kvm::prepareSolid(pb, checkB);
-    const double prepare = seconds(start);
-    std::printf("  engine: prepareSolid of both operands          %7.3f s: %s, %s\n", prepare,
-                kvm::statusText(prepA), kvm::statusText(prepB));
-    // The corefinement alone on the engine's meshes, with and without its
-    // test for crossing faces near the cut, separates that test's cost.
-    for (const bool nearCutTest : {false, true}) {
+    const kvm::Status checkA = kvm::check(pa);
+    const kvm::Status checkB = kvm::check(pb);
+    const double check = seconds(start);
+    std::printf("  engine: full check of both operands               %7.3f s: %s, %s\n", check,
+                kvm::statusText(checkA), kvm::statusText(checkB));
+    {
         kvm::detail::Mesh ca = ma, cb = mb, out;
         start = Clock::now();
-        PMP::corefine_and_compute_union(ca, cb, out,
-                                        CGAL::parameters::throw_on_self_intersection(nearCutTest));
-        std::printf("  engine meshes: corefinement alone, %-27s %7.3f s\n",
-                    nearCutTest ? "with the near-cut test" : "without the near-cut test", seconds(start));
+        PMP::corefine_and_compute_union(ca, cb, out, CGAL::parameters::throw_on_self_intersection(false));
+        std::printf("  engine meshes: corefinement alone                   %7.3f s\n", seconds(start));
     }
-    kvf::Polyhedron result;
+    kvm::Body result;
     start = Clock::now();
-    const kvm::Status status = kvm::booleanOperation(kvm::BooleanOperation::Unite, a, b, result);
+    const kvm::Status status =
+        kvm::booleanOperation(kvm::BooleanOperation::Unite, kvm::Body(a), kvm::Body(b), result);
     const double engine = seconds(start);
     std::printf(
-        "  engine: union of unchecked operands (conversions, checks, corefinement, result body) %7.3f s: "
-        "%s, %zu faces, volume %.12g\n",
-        engine, kvm::statusText(status), result.faceCount(), kvm::volume(result));
+        "  engine: union of unchecked operands (checks, conversions, corefinement, repair and check of "
+        "the result) %7.3f s: %s, %zu faces, volume %.12g\n",
+        engine, kvm::statusText(status), result.faces().faceCount(), kvm::volume(result.faces()));
     start = Clock::now();
-    const kvm::Status checkedStatus =
-        kvm::booleanOperation(kvm::BooleanOperation::Unite, pa, pb, result, checkA, checkB);
+    const kvm::Status checkedStatus = kvm::booleanOperation(kvm::BooleanOperation::Unite, pa, pb, result);
     const double checked = seconds(start);
-    std::printf("  engine: union of checked operands (conversions, corefinement, result body)       %7.3f s: "
-                "%s, %zu faces\n",
-                checked, kvm::statusText(checkedStatus), result.faceCount());
+    std::printf(
+        "  engine: union of checked operands (conversions, corefinement, repair and check of the result) "
+        "%7.3f s: %s, %zu faces\n",
+        checked, kvm::statusText(checkedStatus), result.faces().faceCount());
     const double direct = directUnion<CGAL::Exact_predicates_inexact_constructions_kernel>("EPICK", a, b);
     directUnion<CGAL::Exact_predicates_exact_constructions_kernel>("EPECK", a, b);
-    std::printf(
-        "  engine / direct EPICK union: unchecked operands %.2f; prepareSolid of both + union of checked "
-        "operands %.2f\n",
-        engine / direct, (prepare + checked) / direct);
+    std::printf("  engine / direct EPICK union: unchecked operands %.2f; check of both + union of checked "
+                "operands %.2f\n",
+                engine / direct, (check + checked) / direct);
 }
 
 } // namespace

@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
     if (target->cleanBody() != Acad::eOk || tool->cleanBody() != Acad::eOk) return 1;
     report("cleanBody (both)", start);
     start = Clock::now();
-    kvf::Polyhedron checkA = a, checkB = b;
-    if (kvm::prepareSolid(checkA) != kvm::Status::Ok || kvm::prepareSolid(checkB) != kvm::Status::Ok)
-        return 1;
+    kvm::Body checkA(a), checkB(b);
+    if (kvm::check(checkA) != kvm::Status::Ok || kvm::check(checkB) != kvm::Status::Ok) return 1;
     report("  of which the modeller's check", start);
     start = Clock::now();
     if (target->booleanOper(AcDb::kBoolUnite, tool.get()) != Acad::eOk) return 1;

@@ -1,5 +1,5 @@
 #include "../stl/admesh.h"
-#include "cgal_direct.h"
+#include "cgal_exact.h"
 #include "mesh_gen.h"
 
 #include <kvformats/stl.h>
@@ -34,6 +34,16 @@ kvf::Polyhedron weld(const kvf::Polyhedron& body) {
     out.loopStart = body.loopStart;
     out.faceLoopStart = body.faceLoopStart;
     return out;
+}
+
+// a op b on bodies that were never checked.
+Status combine(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+               kvf::Polyhedron& result) {
+    kvm::Body out;
+    const Status status = kvm::booleanOperation(operation, kvm::Body(a), kvm::Body(b), out);
+    result = out.faces();
+    if (status == Status::Ok) EXPECT_EQ(out.checked(), !out.empty());
+    return status;
 }
 
 // A 3 x 3 x 1 slab with a 1 x 1 square hole through it: top and bottom faces have a hole loop.
@@ -78,6 +88,9 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         {"disjoint", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(2, 0, 0, 3, 1, 1), 2, 0, 1},
         {"swallowed", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(-1, -1, -1, 2, 2, 2), 27, 1, 0},
         {"touching at a vertex", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 1, 2, 2, 2), 2, 0, 1},
+        {"sharing an edge", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 0, 2, 2, 1), 2, 0, 1},
+        {"operand of two boxes on an edge", kvbench::box(0, 0, 0, 2, 2, 1),
+         weld(kvbench::join(kvbench::box(1, 0, 0, 2, 1, 1), kvbench::box(0, 1, 0, 1, 2, 1))), 4, 2, 2},
         {"face with a hole", frame(), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5, 1.5, 6.5},
         {"null operand", kvbench::box(0, 0, 0, 1, 1, 1), kvf::Polyhedron(), 1, 0, 1},
     };
@@ -88,7 +101,7 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         for (const auto& [operation, volume] : expected) {
             SCOPED_TRACE(std::string(c.name) + " operation " + std::to_string(int(operation)));
             kvf::Polyhedron result;
-            ASSERT_EQ(kvm::booleanOperation(operation, c.a, c.b, result), Status::Ok);
+            ASSERT_EQ(combine(operation, c.a, c.b, result), Status::Ok);
             EXPECT_NEAR(kvm::volume(result), volume, 1e-12);
             EXPECT_EQ(result.empty(), volume == 0);
             if (!result.empty()) {
@@ -98,21 +111,68 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
     }
 }
 
-TEST(ModellerBoolean, PinchedResultFeedsTheNextBoolean) {
-    kvf::Polyhedron pinched, cut;
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Unite, kvbench::box(0, 0, 0, 1, 1, 1),
-                                    kvbench::box(1, 1, 1, 2, 2, 2), pinched),
+TEST(ModellerBoolean, TouchingResultsFeedTheNextBoolean) {
+    // Cubes touching at a vertex, then along an edge: each result is the
+    // operand of the next Boolean.
+    kvf::Polyhedron pinched, cut, again, hinged, filled;
+    ASSERT_EQ(combine(BooleanOperation::Unite, kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 1, 2, 2, 2),
+                      pinched),
               Status::Ok);
     // Through the pinch point: removes an eighth of each cube.
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, pinched,
-                                    kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), cut),
+    ASSERT_EQ(combine(BooleanOperation::Subtract, pinched, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), cut),
               Status::Ok);
     EXPECT_NEAR(kvm::volume(cut), 1.75, 1e-12);
-    kvf::Polyhedron again;
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Unite, cut, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5),
-                                    again),
+    ASSERT_EQ(combine(BooleanOperation::Unite, cut, kvbench::box(0.5, 0.5, 0.5, 1.5, 1.5, 1.5), again),
               Status::Ok);
     EXPECT_NEAR(kvm::volume(again), 2.75, 1e-12);
+    ASSERT_EQ(combine(BooleanOperation::Unite, kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 0, 2, 2, 1),
+                      hinged),
+              Status::Ok);
+    EXPECT_EQ(kvm::checkSolid(hinged), Status::Ok);
+    ASSERT_EQ(combine(BooleanOperation::Unite, hinged, kvbench::box(0, 1, 0, 1, 2, 1), filled), Status::Ok);
+    EXPECT_NEAR(kvm::volume(filled), 3, 1e-12);
+    ASSERT_EQ(combine(BooleanOperation::Subtract, hinged, kvbench::box(0.5, 0.5, 0.25, 1.5, 1.5, 0.75), cut),
+              Status::Ok);
+    EXPECT_NEAR(kvm::volume(cut), 1.75, 1e-12);
+}
+
+// Vertices of one operand on, or within rounding of, a face, an edge or a
+// vertex of the other: the exact result rounded to doubles must stay valid,
+// with the exact kernel's volume.
+TEST(ModellerBoolean, NearDegenerateContactGivesValidResults) {
+    const kvf::Polyhedron cube = kvbench::box(0, 0, 0, 3, 3, 3);
+    struct Case {
+        std::string name;
+        kvf::Polyhedron a, b;
+    };
+    std::vector<Case> cases;
+    const double spots[][3] = {{0, 0, 0},     {1.5, 1.5, 0}, {0, 1.5, 1.5}, {1.5, 0, 1.5}, {3, 1.5, 1.5},
+                               {1.5, 3, 1.5}, {1.5, 1.5, 3}, {3, 3, 3},     {3, 0, 3},     {1.5, 1.5, -1}};
+    for (const auto& c : spots)
+        cases.push_back(
+            {"sphere at " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]),
+             kvbench::cadSphere(64, 32, c[0], c[1], c[2], 1.0), cube});
+    cases.push_back({"tangent spheres", kvbench::cadSphere(32, 16, 0, 0, 0, 1.0),
+                     kvbench::cadSphere(32, 16, 2, 0, 0, 1.0)});
+    cases.push_back({"pole on a face", kvbench::cadSphere(32, 16, 1.5, 1.5, 4, 1.0), cube});
+    cases.push_back({"torus halved through its axis", kvbench::torus(32, 16, 0, 0, 0, 2, 0.5),
+                     kvbench::box(0, -3, -1, 3, 3, 1)});
+    for (const double offset : {0.0, 1e-16, 1e-12})
+        cases.push_back({"ridge " + std::to_string(offset),
+                         kvbench::prism(0.5, 2.5, 0.5, 2.5, 1, 1.5, -offset),
+                         kvbench::box(0, 0, -1, 3, 3, 0)});
+    for (const Case& c : cases)
+        for (const auto operation :
+             {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
+            SCOPED_TRACE(c.name + " operation " + std::to_string(int(operation)));
+            kvf::Polyhedron result;
+            ASSERT_EQ(combine(operation, c.a, c.b, result), Status::Ok);
+            const double exact = kvbench::ExactVolume(kvbench::DirectOperation(int(operation)), c.a, c.b);
+            EXPECT_NEAR(kvm::volume(result), exact, 1e-12 * std::max(1.0, exact));
+            if (!result.empty()) {
+                EXPECT_EQ(kvm::checkSolid(result), Status::Ok);
+            }
+        }
 }
 
 // The same operation with CGAL called directly on the same triangles.
@@ -130,7 +190,7 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
     for (const auto operation :
          {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
         kvf::Polyhedron result;
-        ASSERT_EQ(kvm::booleanOperation(operation, a, b, result), Status::Ok);
+        ASSERT_EQ(combine(operation, a, b, result), Status::Ok);
         const double expected = directCgalVolume(operation, a, b);
         EXPECT_NEAR(kvm::volume(result), expected, 1e-9 * expected) << int(operation);
         EXPECT_EQ(kvm::checkSolid(result), Status::Ok);
@@ -153,10 +213,32 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
     ASSERT_EQ(kvm::transform(insideOut, mirror), Status::Ok);
     insideOut.points = cube.points;
     std::swap(flippedFace.loopVertices[1], flippedFace.loopVertices[3]);
-    kvf::Polyhedron badIndex = cube, notFinite = cube, collapsed = cube;
+    kvf::Polyhedron badIndex = cube, notFinite = cube, collapsed = cube, coincident = cube;
     badIndex.loopVertices[5] = 99;
     notFinite.points[4] = NAN;
     collapsed.loopVertices[1] = collapsed.loopVertices[0];
+    for (int k = 0; k < 3; ++k)
+        coincident.points[3 * coincident.loopVertices[1] + k] =
+            coincident.points[3 * coincident.loopVertices[0] + k];
+    // A tetrahedron whose edge AB is split at M in one face only, with the
+    // flat triangle A B M closing the gap: closed and oriented, no area.
+    kvf::Polyhedron flat;
+    const uint32_t A = flat.addPoint(0, 0, 0), B = flat.addPoint(1, 0, 0), C = flat.addPoint(0, 1, 0),
+                   D = flat.addPoint(0, 0, 1), M = flat.addPoint(0.5, 0, 0);
+    for (const std::array<uint32_t, 3>& t : std::vector<std::array<uint32_t, 3>>{
+             {A, C, B}, {A, B, M}, {A, M, D}, {M, B, D}, {A, D, C}, {B, C, D}})
+        flat.addFace(t.data(), 3);
+    // A tetrahedron inside the cube along one of its edges: four faces meet
+    // at the edge, but do not enter and leave solids in turn.
+    const kvf::Polyhedron fin = kvbench::join(cube, [] {
+        kvf::Polyhedron t;
+        const uint32_t p = t.addPoint(1, 1, 0), q = t.addPoint(1, 1, 1), r = t.addPoint(0.5, 0.6, 0.5),
+                       u = t.addPoint(0.6, 0.5, 0.5);
+        for (const std::array<uint32_t, 3>& f :
+             std::vector<std::array<uint32_t, 3>>{{p, r, q}, {p, q, u}, {p, u, r}, {q, r, u}})
+            t.addFace(f.data(), 3);
+        return t;
+    }());
     const struct {
         const char* name;
         kvf::Polyhedron body;
@@ -168,11 +250,12 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
         {"one face flipped", flippedFace, Status::InconsistentOrientation},
         {"crossing shells", kvbench::join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3)),
          Status::SelfIntersecting},
-        {"edge shared by four faces", weld(kvbench::join(cube, kvbench::box(1, 1, 0, 2, 2, 1))),
-         Status::NonManifoldEdge},
+        {"faces at an edge not alternating", weld(fin), Status::NonManifoldEdge},
         {"index out of range", badIndex, Status::InvalidData},
         {"not finite", notFinite, Status::InvalidData},
-        {"collapsed face", collapsed, Status::DegenerateFace},
+        {"collapsed edge", collapsed, Status::ZeroLengthEdge},
+        {"coincident vertices", coincident, Status::ZeroLengthEdge},
+        {"flat triangle", flat, Status::ZeroAreaFace},
         {"null", kvf::Polyhedron(), Status::Empty},
     };
     // The crossing is right where the Boolean cuts.
@@ -180,12 +263,13 @@ TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(kvm::checkSolid(c.body), c.status);
-        kvf::Polyhedron copy = c.body;
-        EXPECT_EQ(kvm::prepareSolid(copy), c.status);
+        kvm::Body body(c.body);
+        EXPECT_EQ(kvm::check(body), c.status);
+        EXPECT_FALSE(body.checked());
         if (c.status == Status::Empty) continue;
         kvf::Polyhedron result;
-        EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, c.body, tool, result), c.status);
-        EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, tool, c.body, result), c.status);
+        EXPECT_EQ(combine(BooleanOperation::Unite, c.body, tool, result), c.status);
+        EXPECT_EQ(combine(BooleanOperation::Subtract, tool, c.body, result), c.status);
     }
 }
 
@@ -264,7 +348,7 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
             SCOPED_TRACE(std::string(c.name) + (ascii ? " ascii" : " binary"));
             const std::string path = kTmp + c.name + (ascii ? "_ascii.stl" : "_binary.stl");
             std::string error;
-            ASSERT_EQ(kvm::writeStl(c.body, path, ascii, error), Status::Ok) << error;
+            ASSERT_EQ(kvm::writeStl(kvm::Body(c.body), path, ascii, error), Status::Ok) << error;
             const kvtest::AdmeshReport report = kvtest::runAdmesh(path);
             ASSERT_TRUE(report.ran);
             EXPECT_EQ(report.figures.at("Number of facets"), c.facets);
@@ -275,8 +359,9 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
         }
     }
     std::string error;
-    EXPECT_EQ(kvm::writeStl(kvf::Polyhedron(), kTmp + "null.stl", false, error), Status::Empty);
-    EXPECT_EQ(kvm::writeStl(frame(), kTmp + "no/such/folder.stl", false, error), Status::WriteFailed);
+    EXPECT_EQ(kvm::writeStl(kvm::Body(), kTmp + "null.stl", false, error), Status::Empty);
+    EXPECT_EQ(kvm::writeStl(kvm::Body(frame()), kTmp + "no/such/folder.stl", false, error),
+              Status::WriteFailed);
     EXPECT_NE(error.find("no/such/folder.stl: cannot open for writing"), std::string::npos) << error;
 }
 
@@ -295,33 +380,25 @@ TEST(ModellerCheck, CrossingSheetsOfLargeBodiesAreFound) {
             << shift;
 }
 
-TEST(ModellerCheck, SolidCheckCoversOnlyTheUnchangedBody) {
+TEST(ModellerCheck, TheRecordOfACheckTravelsWithTheBody) {
     const size_t rings = kvbench::uvSphereRings(20000);
-    kvf::Polyhedron a = kvbench::uvSphere(rings, 0, 0, 0, 1.0),
-                    b = kvbench::uvSphere(rings, 0.5, 0.2, 0.1, 0.8);
-    kvm::SolidCheck checkA, checkB;
-    EXPECT_FALSE(checkA.covers(a));
-    ASSERT_EQ(kvm::prepareSolid(a, checkA), Status::Ok);
-    ASSERT_EQ(kvm::prepareSolid(b, checkB), Status::Ok);
-    EXPECT_TRUE(checkA.covers(a));
-    EXPECT_FALSE(checkA.covers(b));
-    kvf::Polyhedron checked, unchecked;
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, a, b, checked, checkA, checkB), Status::Ok);
-    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, a, b, unchecked), Status::Ok);
-    // The corefinement may list the faces in another order without its near-cut test.
-    EXPECT_EQ(checked.faceCount(), unchecked.faceCount());
-    EXPECT_EQ(checked.vertexCount(), unchecked.vertexCount());
-    EXPECT_NEAR(kvm::volume(checked), kvm::volume(unchecked), 1e-12);
-    // Any edit voids the record: a moved point, a reversed loop.
-    kvf::Polyhedron moved = a, flipped = a;
-    moved.points[7] += 1e-12;
-    std::swap(flipped.loopVertices[1], flipped.loopVertices[2]);
-    EXPECT_FALSE(checkA.covers(moved));
-    EXPECT_FALSE(checkA.covers(flipped));
-    // A stale record does not let a broken operand through.
-    kvf::Polyhedron result;
-    EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, flipped, b, result, checkA, checkB),
+    kvm::Body a(kvbench::uvSphere(rings, 0, 0, 0, 1.0)), b(kvbench::uvSphere(rings, 0.5, 0.2, 0.1, 0.8));
+    EXPECT_FALSE(a.checked());
+    ASSERT_EQ(kvm::check(a), Status::Ok);
+    ASSERT_EQ(kvm::check(b), Status::Ok);
+    const kvm::Body copy = a;
+    EXPECT_TRUE(copy.checked());
+    kvm::Body result;
+    ASSERT_EQ(kvm::booleanOperation(BooleanOperation::Subtract, a, b, result), Status::Ok);
+    EXPECT_TRUE(result.checked());
+    EXPECT_EQ(kvm::checkSolid(result.faces()), Status::Ok);
+    // Any edit drops the record, and a broken body is not let through.
+    kvm::Body flipped = a;
+    std::swap(flipped.edit().loopVertices[1], flipped.edit().loopVertices[2]);
+    EXPECT_FALSE(flipped.checked());
+    EXPECT_EQ(kvm::booleanOperation(BooleanOperation::Unite, flipped, b, result),
               Status::InconsistentOrientation);
+    EXPECT_TRUE(result.empty());
 }
 
 } // namespace

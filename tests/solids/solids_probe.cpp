@@ -4,6 +4,7 @@
 //   solids_probe dxfsolids FILE    the 3D solids and regions of a drawing
 //   solids_probe booleandxf FILE   a drawing holding a solid changed by a Boolean
 // Each prints one JSON object.
+#include "../support/solid_body.h"
 #include "mesh_gen.h"
 
 #include <kvmodeller/modeller.h>
@@ -46,7 +47,7 @@ std::string entityJson(const AcDbEntity* entity) {
     AcDbExtents box;
     const Acad::ErrorStatus status = entity->getGeomExtents(box);
     char text[512];
-    const auto* polyhedron = static_cast<const kvf::Polyhedron*>(body);
+    const kvf::Polyhedron* polyhedron = body ? &kvtest::polyhedron(body) : nullptr;
     std::snprintf(text, sizeof text,
                   "{\"class\": \"%s\", \"status\": %d, \"faces\": %zu, \"loops\": %zu, \"volume\": %.17g}",
                   kvwin32::ToUtf8(entity->isA()->name()).c_str(), int(status),
@@ -73,9 +74,9 @@ std::unique_ptr<AcDb3dSolid> sampleSolid() {
     AcDb3dSolid other, ball;
     const kvf::Polyhedron a = kvbench::box(0, 0, 0, 2, 2, 2), b = kvbench::box(1, 1, 1, 3, 3, 3),
                           c = kvbench::uvSphere(8, 2, 2, 2, 0.8);
-    solid->setBody(&a);
-    other.setBody(&b);
-    ball.setBody(&c);
+    solid->setBody(kvtest::BodyOf(a));
+    other.setBody(kvtest::BodyOf(b));
+    ball.setBody(kvtest::BodyOf(c));
     if (solid->booleanOper(AcDb::kBoolUnite, &other) != Acad::eOk ||
         solid->booleanOper(AcDb::kBoolSubtract, &ball) != Acad::eOk)
         return nullptr;

@@ -3,6 +3,7 @@
 // STL output checked by admesh, explode, copies and drawings.
 #include "../drawing/testhost.h"
 #include "../stl/admesh.h"
+#include "../support/solid_body.h"
 #include "cgal_direct.h"
 #include "mesh_gen.h"
 
@@ -29,13 +30,11 @@ std::wstring W(const std::string& text) {
     return kvwin32::FromUtf8(text);
 }
 
-const kvf::Polyhedron& polyhedron(const void* body) {
-    return *static_cast<const kvf::Polyhedron*>(body);
-}
+using kvtest::polyhedron;
 
 std::unique_ptr<AcDb3dSolid> solidOf(const kvf::Polyhedron& body) {
     auto solid = std::make_unique<AcDb3dSolid>();
-    EXPECT_EQ(solid->setBody(&body), Acad::eOk);
+    EXPECT_EQ(solid->setBody(kvtest::BodyOf(body)), Acad::eOk);
     return solid;
 }
 
@@ -155,13 +154,6 @@ TEST_F(SolidsTest, BadOperandsAreRefusedAndLeftAsTheyWere) {
     }
     AcDb3dSolid null;
     EXPECT_EQ(null.cleanBody(), Acad::eGeneralModelingFailure);
-    kvf::Polyhedron outOfRange = cube, badLoops = cube;
-    outOfRange.loopVertices[5] = 99;
-    badLoops.loopStart.back() += 4;
-    for (const kvf::Polyhedron* broken : {&outOfRange, &badLoops}) {
-        EXPECT_EQ(null.setBody(broken), Acad::eInvalidInput);
-        EXPECT_TRUE(null.isNull());
-    }
     EXPECT_EQ(solidOf(cube)->booleanOper(AcDb::kBoolUnite, nullptr), Acad::eInvalidInput);
 }
 
@@ -420,10 +412,23 @@ TEST_F(SolidsTest, CurvedSolidOfADrawingKeepsItsTextAndRefusesModelling) {
     ASSERT_EQ(acdbOpenObject(torus, id, AcDb::kForWrite), Acad::eOk);
     const std::string text = torus->satText();
     EXPECT_FALSE(torus->isNull());
-    EXPECT_EQ(torus->body(), nullptr);
+    ASSERT_NE(torus->body(), nullptr);
     auto tool = solidOf(kvbench::box(0, 0, 0, 1, 1, 1));
     EXPECT_EQ(torus->booleanOper(AcDb::kBoolUnite, tool.get()), Acad::eNotYetImplemented);
     EXPECT_FALSE(tool->isNull());
+    // Its body handed to another solid stays what it is: never an empty
+    // operand, in either place of the Boolean.
+    for (const bool bodyIsTarget : {true, false}) {
+        AcDb3dSolid copy;
+        ASSERT_EQ(copy.setBody(torus->body()), Acad::eOk);
+        EXPECT_FALSE(copy.isNull());
+        EXPECT_EQ(copy.satText(), text);
+        auto other = solidOf(kvbench::box(0, 0, 0, 1, 1, 1));
+        EXPECT_EQ(bodyIsTarget ? copy.booleanOper(AcDb::kBoolUnite, other.get())
+                               : other->booleanOper(AcDb::kBoolSubtract, &copy),
+                  Acad::eNotYetImplemented);
+        EXPECT_NEAR(volumeOf(*other), 1, 1e-12);
+    }
     EXPECT_EQ(torus->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eNotYetImplemented);
     AcDbExtents box;
     EXPECT_EQ(torus->getGeomExtents(box), Acad::eNotYetImplemented);
@@ -451,7 +456,8 @@ TEST_F(SolidsTest, PlanarSolidOfADrawingIsParsedOnUseAndSavedAsSatOnceChanged) {
         ASSERT_FALSE(id.isNull()) << "no planar solid";
         AcDb3dSolid* solid = nullptr;
         ASSERT_EQ(acdbOpenObject(solid, id, AcDb::kForRead), Acad::eOk);
-        const bool planar = solid->body() != nullptr;
+        AcDbExtents extents;
+        const bool planar = solid->getGeomExtents(extents) == Acad::eOk;
         if (planar) before = volumeOf(*solid);
         solid->close();
         if (planar) break;

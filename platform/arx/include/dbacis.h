@@ -23,6 +23,9 @@ struct AcDbAcisData {
     // drawing would otherwise copy hundreds of megabytes.
     std::shared_ptr<const std::string> sat;
     short modelerVersion = 1; // DXF group 70 of AcDbModelerGeometry
+    // How messages about the data name it: the entity it came from (DXF
+    // name and handle) or the SAT file it was read from. Copies keep it.
+    std::wstring source;
     // The modeller body, parsed from `sat` on first use or set by a change.
     mutable std::unique_ptr<AcDbModelerState> model;
 

@@ -1,161 +1,222 @@
-// Validity of solid operands. The self-intersection test runs on the
-// inexact-constructions kernel (its predicates are exact and it is about ten
-// times faster than on exact-kernel meshes) and on all cores: it is the
-// dearest part of the check.
+// Validity of solids: operands before a Boolean and results before anyone
+// may use them. Everything runs on double coordinates with exact predicates
+// (the inexact-constructions kernel's predicates are exact, and about ten
+// times faster than the exact kernel's). The test for crossing faces is the
+// dearest part and runs on all cores.
 #include "mesh_internal.h"
 
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/box_intersection_d.h>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace kvm {
 
-namespace PMP = CGAL::Polygon_mesh_processing;
-
 namespace detail {
+namespace {
 
-bool selfIntersects(const Mesh& mesh) {
-    // CGAL's own parallel sweep copies every box sixteen times and does about
-    // four times the work of one thread, which a busy machine cannot repay.
-    // Instead the faces are cut into slabs across the longest axis, a face in
-    // every slab its extent touches, and each slab is swept on one thread.
-    // Two crossing faces share a point, which lies in some slab that both
-    // faces touch, so that slab's sweep finds them; faces touching along an
-    // edge or at a vertex are told apart by the mesh's connectivity, whichever
-    // slab they fall in.
-    const size_t faces = mesh.number_of_faces();
+using Point = Kernel::Point_3;
+using Box = CGAL::Box_intersection_d::Box_with_handle_d<double, 3, const uint32_t*>;
+
+struct Found {};
+
+// Whether triangles a and b cross or touch other than through what they
+// share by vertex number: a common edge may only be a hinge, a common vertex
+// only a point of contact.
+bool pairCrosses(const double* points, const uint32_t* a, const uint32_t* b) {
+    int shared = 0, ai = -1, bi = -1;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared;
+                ai = i;
+                bi = j;
+            }
+    auto p = [points](uint32_t v) { return pointAt(points, v); };
+    if (shared == 3) return true; // the same triangle twice
+    if (shared == 2) {
+        // The edge is a hinge unless both triangles lie in one plane on one side of it.
+        uint32_t s[2], ra = kNone, rb = kNone;
+        int k = 0;
+        for (int i = 0; i < 3; ++i) {
+            const bool inB = a[i] == b[0] || a[i] == b[1] || a[i] == b[2];
+            if (inB)
+                s[k++] = a[i];
+            else
+                ra = a[i];
+        }
+        for (int j = 0; j < 3; ++j)
+            if (b[j] != s[0] && b[j] != s[1]) rb = b[j];
+        return CGAL::coplanar(p(s[0]), p(s[1]), p(ra), p(rb)) &&
+               CGAL::coplanar_orientation(p(s[0]), p(s[1]), p(ra), p(rb)) == CGAL::POSITIVE;
+    }
+    const Kernel::Triangle_3 ta(p(a[0]), p(a[1]), p(a[2])), tb(p(b[0]), p(b[1]), p(b[2]));
+    if (shared == 1) {
+        // Two triangles meeting at a vertex overlap elsewhere only if the
+        // side opposite that vertex of one of them meets the other.
+        const Kernel::Segment_3 sa(p(a[(ai + 1) % 3]), p(a[(ai + 2) % 3]));
+        const Kernel::Segment_3 sb(p(b[(bi + 1) % 3]), p(b[(bi + 2) % 3]));
+        return CGAL::do_intersect(ta, sb) || CGAL::do_intersect(tb, sa);
+    }
+    return CGAL::do_intersect(ta, tb);
+}
+
+Box boxOf(const double* points, const uint32_t* t) {
+    return Box(pointAt(points, t[0]).bbox() + pointAt(points, t[1]).bbox() + pointAt(points, t[2]).bbox(), t);
+}
+
+// All triangles against each other. CGAL's own parallel sweep copies every
+// box sixteen times and does about four times the work of one thread, which
+// a busy machine cannot repay. Instead the triangles are cut into slabs
+// across the longest axis, a triangle in every slab its extent touches, and
+// each slab is swept on one thread. Two crossing triangles share a point,
+// which lies in some slab that both touch, so that slab's sweep finds them;
+// triangles that share an edge or a vertex are told apart by their vertex
+// numbers, whichever slab they fall in.
+bool anyCrossing(const double* points, const std::vector<uint32_t>& tri) {
+    const size_t count = tri.size() / 3;
+    std::vector<Box> boxes;
+    boxes.reserve(count);
+    for (size_t t = 0; t < count; ++t)
+        boxes.push_back(boxOf(points, &tri[3 * t]));
+    auto sweep = [points](std::vector<Box>& slab) {
+        try {
+            CGAL::box_self_intersection_d(slab.begin(), slab.end(), [points](const Box& x, const Box& y) {
+                if (pairCrosses(points, x.handle(), y.handle())) throw Found();
+            });
+        } catch (const Found&) {
+            return true;
+        }
+        return false;
+    };
     const size_t slabs =
-        std::min<size_t>(4 * std::max(1u, std::thread::hardware_concurrency()), faces / 8192);
+        std::min<size_t>(4 * std::max(1u, std::thread::hardware_concurrency()), count / 8192);
+    if (slabs < 2) return sweep(boxes);
+    CGAL::Bbox_3 all;
+    for (const Box& box : boxes)
+        all += box.bbox();
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (all.max(k) - all.min(k) > all.max(axis) - all.min(axis)) axis = k;
+    // Slab bounds at quantiles of the box midpoints, so that the slabs hold
+    // about as many triangles.
+    std::vector<double> middle(count);
+    for (size_t t = 0; t < count; ++t)
+        middle[t] = 0.5 * (boxes[t].min_coord(axis) + boxes[t].max_coord(axis));
+    std::vector<double> bound;
+    for (size_t s = 1; s < slabs; ++s) {
+        std::nth_element(middle.begin(), middle.begin() + s * count / slabs, middle.end());
+        bound.push_back(middle[s * count / slabs]);
+    }
+    std::sort(bound.begin(), bound.end());
+    bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+    // Slab s covers [bound[s-1], bound[s]], the first and last open outwards.
+    std::vector<std::vector<Box>> slabBoxes(bound.size() + 1);
+    for (const Box& box : boxes) {
+        size_t s = size_t(std::lower_bound(bound.begin(), bound.end(), box.min_coord(axis)) - bound.begin());
+        for (; s <= bound.size(); ++s) {
+            slabBoxes[s].push_back(box);
+            if (s == bound.size() || bound[s] > box.max_coord(axis)) break;
+        }
+    }
+    std::atomic<bool> found(false);
+    tbb::parallel_for(size_t(0), slabBoxes.size(), [&](size_t s) {
+        if (!found.load(std::memory_order_relaxed) && sweep(slabBoxes[s])) found = true;
+    });
+    return found;
+}
+
+// Only the suspect triangles against all: linear in the triangles, plus the
+// few suspects' sweep.
+bool suspectCrossing(const double* points, const std::vector<uint32_t>& tri,
+                     const std::vector<char>& suspect) {
+    const size_t count = tri.size() / 3;
+    std::vector<Box> few, all;
+    all.reserve(count);
+    for (size_t t = 0; t < count; ++t) {
+        all.push_back(boxOf(points, &tri[3 * t]));
+        if (suspect[t]) few.push_back(all.back());
+    }
+    if (few.empty()) return false;
     try {
-        if (slabs < 2) return PMP::does_self_intersect(mesh);
-        double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-        for (const Mesh::Vertex_index v : mesh.vertices())
-            for (int k = 0; k < 3; ++k) {
-                lo[k] = std::min(lo[k], mesh.point(v)[k]);
-                hi[k] = std::max(hi[k], mesh.point(v)[k]);
-            }
-        int axis = 0;
-        for (int k = 1; k < 3; ++k)
-            if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
-        // Each face's extent along the axis, and slab bounds at quantiles of
-        // the face midpoints so that the slabs hold about as many faces.
-        std::vector<double> faceLo(faces), faceHi(faces), middle(faces);
-        for (const Mesh::Face_index f : mesh.faces()) {
-            double a = HUGE_VAL, b = -HUGE_VAL;
-            for (const Mesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) {
-                a = std::min(a, mesh.point(v)[axis]);
-                b = std::max(b, mesh.point(v)[axis]);
-            }
-            faceLo[f.idx()] = a;
-            faceHi[f.idx()] = b;
-            middle[f.idx()] = 0.5 * (a + b);
-        }
-        std::vector<double> bound;
-        for (size_t s = 1; s < slabs; ++s) {
-            std::nth_element(middle.begin(), middle.begin() + s * faces / slabs, middle.end());
-            bound.push_back(middle[s * faces / slabs]);
-        }
-        std::sort(bound.begin(), bound.end());
-        bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
-        // Slab s covers [bound[s-1], bound[s]], the first and last open outwards.
-        std::vector<std::vector<Mesh::Face_index>> slabFaces(bound.size() + 1);
-        for (const Mesh::Face_index f : mesh.faces()) {
-            size_t s = size_t(std::lower_bound(bound.begin(), bound.end(), faceLo[f.idx()]) - bound.begin());
-            for (; s <= bound.size(); ++s) {
-                slabFaces[s].push_back(f);
-                if (s == bound.size() || bound[s] > faceHi[f.idx()]) break;
-            }
-        }
-        std::atomic<bool> found(false);
-        tbb::parallel_for(size_t(0), slabFaces.size(), [&](size_t s) {
-            if (!found.load(std::memory_order_relaxed) && PMP::does_self_intersect(slabFaces[s], mesh))
-                found = true;
-        });
-        return found;
+        CGAL::box_intersection_d(
+            few.begin(), few.end(), all.begin(), all.end(), [points](const Box& x, const Box& y) {
+                if (x.handle() != y.handle() && pairCrosses(points, x.handle(), y.handle())) throw Found();
+            });
+    } catch (const Found&) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool trianglesCross(const double* points, const std::vector<uint32_t>& triangles,
+                    const std::vector<char>* suspect) {
+    try {
+        return suspect ? suspectCrossing(points, triangles, *suspect) : anyCrossing(points, triangles);
     } catch (const std::exception&) {
         return true;
     }
 }
 
-uint64_t fingerprint(const kvf::Polyhedron& body) {
-    // Four independent lanes keep the multiplications from waiting on each
-    // other; each array's length goes in too, so shifting data between the
-    // arrays changes the result.
-    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                        0x27D4EB2F165667C5ull};
-    auto mix = [](uint64_t h, uint64_t w) {
-        h ^= w;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return h ^ (h >> 31);
-    };
-    auto hashBytes = [&](const void* data, size_t bytes) {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        size_t i = 0;
-        for (; i + 32 <= bytes; i += 32) {
-            uint64_t w[4];
-            std::memcpy(w, p + i, 32);
-            for (int k = 0; k < 4; ++k)
-                lane[k] = mix(lane[k], w[k]);
-        }
-        uint64_t tail[4] = {0, 0, 0, 0};
-        if (bytes > i) std::memcpy(tail, p + i, bytes - i);
-        for (int k = 0; k < 4; ++k)
-            lane[k] = mix(lane[k], tail[k]);
-        lane[0] = mix(lane[0], bytes);
-    };
-    hashBytes(body.points.data(), body.points.size() * sizeof(double));
-    hashBytes(body.loopVertices.data(), body.loopVertices.size() * sizeof(uint32_t));
-    hashBytes(body.loopStart.data(), body.loopStart.size() * sizeof(uint32_t));
-    hashBytes(body.faceLoopStart.data(), body.faceLoopStart.size() * sizeof(uint32_t));
-    uint64_t h = uint64_t(body.closed);
-    for (int k = 0; k < 4; ++k)
-        h = mix(h, lane[k]);
-    return h;
+Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& tri) {
+    const double* p = points.data();
+    std::atomic<bool> flat(false);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, tri.size() / 3, 1 << 14),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t t = range.begin(); t != range.end() && !flat; ++t)
+                              if (CGAL::collinear(pointAt(p, tri[3 * t]), pointAt(p, tri[3 * t + 1]),
+                                                  pointAt(p, tri[3 * t + 2])))
+                                  flat = true;
+                      });
+    if (flat) return Status::ZeroAreaFace;
+    std::vector<uint32_t> twin;
+    bool nonManifold = false;
+    const Status status = computeTwins(tri, p, points.size() / 3, twin, nonManifold);
+    if (status != Status::Ok) return status;
+    double sum = 0.0;
+    for (size_t t = 0; t < tri.size(); t += 3) {
+        const double *a = p + 3 * size_t(tri[t]), *b = p + 3 * size_t(tri[t + 1]),
+                     *c = p + 3 * size_t(tri[t + 2]);
+        sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+               a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    return sum > 0.0 ? Status::Ok : Status::NoVolume;
 }
 
 } // namespace detail
 
 Status checkSolid(const kvf::Polyhedron& body) {
     if (body.empty()) return Status::Empty;
+    if (const Status valid = detail::validate(body); valid != Status::Ok) return valid;
+    const double* points = body.points.data();
+    for (size_t l = 0; l < body.loopCount(); ++l) {
+        const uint32_t begin = body.loopStart[l], end = body.loopStart[l + 1];
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t v = body.loopVertices[i], w = body.loopVertices[i + 1 < end ? i + 1 : begin];
+            if (v == w || detail::pointAt(points, v) == detail::pointAt(points, w))
+                return Status::ZeroLengthEdge;
+        }
+    }
     std::vector<uint32_t> tri;
-    Status status = triangulate(body, tri);
-    if (status != Status::Ok) return status;
-    std::vector<uint32_t> twin;
-    status = detail::computeTwins(tri, body.vertexCount(), twin);
-    if (status != Status::Ok) return status;
-    if (!(volume(body) > 0.0)) return Status::NoVolume;
-    // Pinched vertices stay shared here: split, their fans would touch and
-    // count as intersecting; shared, they are neighbours by index.
-    const std::vector<uint32_t> extraSource;
-    detail::Mesh mesh;
-    detail::buildMesh(body.points.data(), body.vertexCount(), extraSource, tri, twin, mesh);
-    return detail::selfIntersects(mesh) ? Status::SelfIntersecting : Status::Ok;
+    if (const Status status = triangulate(body, tri); status != Status::Ok) return status;
+    if (const Status status = detail::checkTriangles(body.points, tri); status != Status::Ok) return status;
+    // Pinched vertices and edges where solids touch stay shared here: they
+    // are contacts by vertex number, not crossings.
+    return detail::trianglesCross(points, tri) ? Status::SelfIntersecting : Status::Ok;
 }
 
-Status prepareSolid(kvf::Polyhedron& body) {
-    SolidCheck check;
-    return prepareSolid(body, check);
-}
-
-Status prepareSolid(kvf::Polyhedron& body, SolidCheck& check) {
-    body.closed = true;
-    if (check.covers(body)) return Status::Ok;
-    check.passed_ = false;
-    const Status status = checkSolid(body);
-    if (status != Status::Ok) return status;
-    check.fingerprint_ = detail::fingerprint(body);
-    check.passed_ = true;
-    return Status::Ok;
-}
-
-bool SolidCheck::covers(const kvf::Polyhedron& body) const {
-    return passed_ && !body.empty() && fingerprint_ == detail::fingerprint(body);
+Status check(Body& body) {
+    if (body.checked()) return Status::Ok;
+    const Status status = checkSolid(body.faces());
+    detail::BodyAccess::setChecked(body, status == Status::Ok);
+    return status;
 }
 
 } // namespace kvm

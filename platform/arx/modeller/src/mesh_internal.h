@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the operation families: triangles of a body, their edge topology
-// and the CGAL meshes built from them.
+// Shared by the operation families: triangles of a body, their edge topology,
+// the CGAL meshes built from them, the test for crossing faces and the
+// rounding of exact results to doubles.
 #include "kvmodeller/modeller.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -13,17 +14,31 @@ using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
 constexpr uint32_t kNone = UINT32_MAX;
 
+struct BodyAccess {
+    static void setChecked(Body& body, bool checked) { body.checked_ = checked; }
+};
+
+inline Kernel::Point_3 pointAt(const double* points, uint32_t v) {
+    return Kernel::Point_3(points[3 * size_t(v)], points[3 * size_t(v) + 1], points[3 * size_t(v) + 2]);
+}
+
 // Indices in range, loops of at least 3 vertices, faces with a loop, finite points.
 Status validate(const kvf::Polyhedron& body);
 
 // Edge topology of a closed triangle set. Corner c = 3t + k of triangle t
 // starts the directed edge tri[c] -> tri[3t + (k+1)%3]; twin[c] is the corner
-// that starts the reverse edge.
-Status computeTwins(const std::vector<uint32_t>& triangles, size_t vertexCount, std::vector<uint32_t>& twin);
+// that starts the reverse edge. Where solids touch along an edge (four or
+// more faces), the faces around it are sorted by angle and each face is the
+// twin of its neighbour across the solid wedge between them, so that every
+// solid keeps its own surface; `nonManifold` tells whether there was such an
+// edge.
+Status computeTwins(const std::vector<uint32_t>& triangles, const double* points, size_t vertexCount,
+                    std::vector<uint32_t>& twin, bool& nonManifold);
 
-// Gives every extra fan of triangles around a pinched vertex its own vertex:
-// appends to `extraSource` the original index of each new vertex (numbered
-// from vertexCount on) and rewrites the triangles. Returns the new count.
+// Gives every extra fan of triangles around a vertex its own vertex (a
+// pinched vertex, and the ends of an edge where solids touch): appends to
+// `extraSource` the original index of each new vertex (numbered from
+// vertexCount on) and rewrites the triangles. Returns the new count.
 size_t splitPinchedVertices(std::vector<uint32_t>& triangles, size_t vertexCount,
                             const std::vector<uint32_t>& twin, std::vector<uint32_t>& extraSource);
 
@@ -32,22 +47,51 @@ size_t splitPinchedVertices(std::vector<uint32_t>& triangles, size_t vertexCount
 void buildMesh(const double* points, size_t vertexCount, const std::vector<uint32_t>& extraSource,
                const std::vector<uint32_t>& triangles, const std::vector<uint32_t>& twin, Mesh& mesh);
 
-// Triangulates, checks closed, oriented and edge-manifold, and builds a mesh
-// on which each pinched vertex is split into one vertex per fan; `pinched`
-// tells whether there was one.
-Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched);
+// A checked body as a halfedge mesh on which every pinched vertex and every
+// edge where solids touch is split, so each solid is a closed 2-manifold of
+// its own. `pinched` tells whether anything was split, `nonManifold` whether
+// an edge was.
+Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched, bool& nonManifold);
 
-// Makes vertices with equal coordinates one vertex (one linear pass).
-void mergeCoincidentVertices(kvf::Polyhedron& body);
+// Makes vertices with equal coordinates one vertex (one linear pass). Returns
+// the map from old to new vertex numbers.
+std::vector<uint32_t> mergeCoincidentVertices(std::vector<double>& points);
 
-// True when two faces of the mesh cross or touch other than along their
-// common edge or vertex (pinched fans must share their vertex here).
-bool selfIntersects(const Mesh& mesh);
+// True when two of the triangles cross or touch other than along a common
+// edge or at a common vertex (by index). With `suspect`, only pairs with at
+// least one suspect triangle are tested: the others are known not to cross.
+bool trianglesCross(const double* points, const std::vector<uint32_t>& triangles,
+                    const std::vector<char>* suspect = nullptr);
 
-// Hash of every array of the body: what a SolidCheck compares.
-uint64_t fingerprint(const kvf::Polyhedron& body);
+// The topology, area and volume parts of the full check on a triangle set.
+Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& triangles);
 
-// A mesh's faces as a body (triangles stay triangles; shared vertices stay shared).
-void meshToBody(const Mesh& mesh, kvf::Polyhedron& body);
+// A triangle set computed exactly and rounded to doubles: `exact[v]` tells
+// whether vertex v's doubles are its exact coordinates (a vertex of an
+// operand); the others were rounded.
+struct RoundedTriangles {
+    std::vector<double> points;
+    std::vector<uint32_t> triangles;
+    std::vector<char> exact;
+};
+
+// Makes a valid solid of a rounded exact result: merges what rounding put on
+// one point, or within a few rounding units (`unit`: the spacing of the
+// rounded coordinates at the largest one) of an operand's vertex or of
+// another rounded vertex, removes what that leaves degenerate, splits
+// triangles that rounding flattened, and checks the outcome (crossing faces
+// are looked for around the vertices that moved). Ok with the body, or the
+// reason it could not be made valid (the body is then empty).
+Status repairRounded(const RoundedTriangles& rounded, double unit, kvf::Polyhedron& body);
+
+// The spacing of doubles at the largest of the coordinates.
+double roundingUnit(const std::vector<double>& points);
+
+// a op b on CGAL's Nef polyhedra with exact constructions: for operands
+// where solids touch along an edge, results that corefinement refuses
+// because they would, and results whose rounding corefinement's vertices
+// break. The result is rounded and repaired as above.
+Status nefBoolean(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                  kvf::Polyhedron& result);
 
 } // namespace kvm::detail

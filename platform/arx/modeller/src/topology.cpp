@@ -19,10 +19,54 @@ inline uint32_t previousCorner(uint32_t c) {
 
 } // namespace
 
-Status computeTwins(const std::vector<uint32_t>& tri, size_t vertexCount, std::vector<uint32_t>& twin) {
+namespace {
+
+// The faces around an edge where solids touch, sorted by angle about the
+// edge's axis p -> q (p the lower vertex number), must alternately enter and
+// leave a solid: a face running q -> p has its solid after it in the turning
+// sense, one running p -> q before it. Each entering face is paired with the
+// leaving face after it. False when the faces do not alternate.
+bool pairAroundEdge(const std::vector<uint32_t>& tri, const double* points, uint32_t p, uint32_t q,
+                    std::vector<uint32_t>& corners, std::vector<uint32_t>& twin) {
+    const Kernel::Point_3 a = pointAt(points, p), b = pointAt(points, q);
+    auto third = [&](uint32_t c) { return pointAt(points, tri[previousCorner(c)]); };
+    const Kernel::Point_3 reference = third(corners[0]);
+    // 0: along the reference, 1: up to half a turn, 2: half a turn, 3: the rest.
+    auto half = [&](const Kernel::Point_3& r) {
+        const CGAL::Orientation side = CGAL::orientation(a, b, reference, r);
+        if (side == CGAL::POSITIVE) return 1;
+        if (side == CGAL::NEGATIVE) return 3;
+        return CGAL::coplanar_orientation(a, b, reference, r) == CGAL::POSITIVE ? 0 : 2;
+    };
+    std::vector<std::pair<int, uint32_t>> keyed;
+    keyed.reserve(corners.size());
+    for (const uint32_t c : corners)
+        keyed.emplace_back(half(third(c)), c);
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+        if (x.first != y.first) return x.first < y.first;
+        return CGAL::orientation(a, b, third(x.second), third(y.second)) == CGAL::POSITIVE;
+    });
+    const size_t n = keyed.size();
+    auto enters = [&](size_t i) { return tri[keyed[i].second] == q; };
+    for (size_t i = 0; i < n; ++i)
+        if (enters(i) == enters((i + 1) % n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!enters(i)) continue;
+        const uint32_t c = keyed[i].second, d = keyed[(i + 1) % n].second;
+        twin[c] = d;
+        twin[d] = c;
+    }
+    return true;
+}
+
+} // namespace
+
+Status computeTwins(const std::vector<uint32_t>& tri, const double* points, size_t vertexCount,
+                    std::vector<uint32_t>& twin, bool& nonManifold) {
+    nonManifold = false;
     const size_t corners = tri.size();
     for (size_t c = 0; c < corners; ++c)
-        if (tri[c] == tri[nextCorner(uint32_t(c))]) return Status::DegenerateFace;
+        if (tri[c] == tri[nextCorner(uint32_t(c))]) return Status::ZeroLengthEdge;
     // Corners of each vertex, sorted by the vertex their edge leads to.
     std::vector<uint32_t> start(vertexCount + 1, 0);
     for (uint32_t v : tri)
@@ -39,39 +83,56 @@ Status computeTwins(const std::vector<uint32_t>& tri, size_t vertexCount, std::v
     for (size_t v = 0; v < vertexCount; ++v)
         std::sort(byVertex.begin() + start[v], byVertex.begin() + start[v + 1],
                   [&target](uint32_t a, uint32_t b) { return target(a) < target(b); });
-    // Number of directed edges from -> to, and the corner of the first one.
-    auto find = [&](uint32_t from, uint32_t to, uint32_t& corner) {
+    // The corners of the directed edges from -> to, as a range of byVertex.
+    auto find = [&](uint32_t from, uint32_t to) {
         auto first = byVertex.begin() + start[from], last = byVertex.begin() + start[from + 1];
         auto lower =
             std::lower_bound(first, last, to, [&target](uint32_t c, uint32_t t) { return target(c) < t; });
-        size_t count = 0;
-        if (lower != last) corner = *lower;
-        while (lower != last && target(*lower) == to) {
-            ++count;
-            ++lower;
-        }
-        return count;
+        auto upper = lower;
+        while (upper != last && target(*upper) == to)
+            ++upper;
+        return std::make_pair(lower, upper);
     };
     twin.assign(corners, kNone);
     Status status = Status::Ok;
-    for (size_t c = 0; c < corners; ++c) {
-        const uint32_t from = tri[c], to = tri[nextCorner(uint32_t(c))];
-        uint32_t self = 0, reverse = 0;
-        const size_t forwardCount = find(from, to, self);
-        const size_t backwardCount = find(to, from, reverse);
-        if (forwardCount == 1 && backwardCount == 1) {
-            twin[c] = reverse;
-            continue;
-        }
-        // Report the most telling fault, a gap before a fold before an orientation flip.
-        const size_t uses = forwardCount + backwardCount;
-        const Status found = uses == 1  ? Status::NotClosed
-                             : uses > 2 ? Status::NonManifoldEdge
-                                        : Status::InconsistentOrientation;
+    // Report the most telling fault, a gap before a fold before an orientation flip.
+    auto report = [&status](Status found) {
         if (status == Status::Ok || found == Status::NotClosed ||
             (found == Status::NonManifoldEdge && status == Status::InconsistentOrientation))
             status = found;
+    };
+    std::vector<uint32_t> around;
+    for (size_t c = 0; c < corners; ++c) {
+        if (twin[c] != kNone) continue;
+        const uint32_t from = tri[c], to = target(uint32_t(c));
+        const auto forward = find(from, to), backward = find(to, from);
+        const size_t forwardCount = size_t(forward.second - forward.first),
+                     backwardCount = size_t(backward.second - backward.first);
+        if (forwardCount == 1 && backwardCount == 1) {
+            twin[c] = *backward.first;
+            twin[*backward.first] = uint32_t(c);
+            continue;
+        }
+        const size_t uses = forwardCount + backwardCount;
+        if (uses == 1 || forwardCount != backwardCount) {
+            report(uses == 1   ? Status::NotClosed
+                   : uses == 2 ? Status::InconsistentOrientation
+                               : Status::NonManifoldEdge);
+            continue;
+        }
+        // Solids touching along the edge: handled once, from its first corner.
+        if (*forward.first != c) continue;
+        around.assign(forward.first, forward.second);
+        around.insert(around.end(), backward.first, backward.second);
+        if (!pairAroundEdge(tri, points, std::min(from, to), std::max(from, to), around, twin)) {
+            report(Status::NonManifoldEdge);
+            for (const uint32_t k : around)
+                twin[k] = kNone;
+            continue;
+        }
+        nonManifold = true;
     }
+    if (status != Status::Ok) twin.assign(corners, kNone);
     return status;
 }
 
@@ -134,12 +195,12 @@ void buildMesh(const double* points, size_t vertexCount, const std::vector<uint3
     }
 }
 
-Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched) {
+Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched, bool& nonManifold) {
     std::vector<uint32_t> tri;
     Status status = triangulate(body, tri);
     if (status != Status::Ok) return status;
     std::vector<uint32_t> twin;
-    status = computeTwins(tri, body.vertexCount(), twin);
+    status = computeTwins(tri, body.points.data(), body.vertexCount(), twin, nonManifold);
     if (status != Status::Ok) return status;
     std::vector<uint32_t> extraSource;
     splitPinchedVertices(tri, body.vertexCount(), twin, extraSource);
@@ -148,16 +209,18 @@ Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched) {
     return Status::Ok;
 }
 
-void mergeCoincidentVertices(kvf::Polyhedron& body) {
-    const size_t n = body.vertexCount();
+std::vector<uint32_t> mergeCoincidentVertices(std::vector<double>& points) {
+    const size_t n = points.size() / 3;
     size_t capacity = 16;
     while (capacity < 2 * n)
         capacity *= 2;
     // Open addressing on the coordinates' bit patterns, -0.0 counted as 0.0.
+    // Slots hold new numbers: a kept vertex's coordinates are moved down to
+    // its new number once and never overwritten, while its old place may be.
     std::vector<uint32_t> slot(capacity, kNone);
     std::vector<uint32_t> remap(n);
-    auto key = [&body](size_t v, int k) {
-        const double value = body.points[3 * v + size_t(k)] + 0.0;
+    auto key = [&points](size_t v, int k) {
+        const double value = points[3 * v + size_t(k)] + 0.0;
         uint64_t bits;
         std::memcpy(&bits, &value, 8);
         return bits;
@@ -171,56 +234,20 @@ void mergeCoincidentVertices(kvf::Polyhedron& body) {
         for (;; i = (i + 1) & (capacity - 1)) {
             const uint32_t other = slot[i];
             if (other == kNone) {
-                slot[i] = uint32_t(v);
+                slot[i] = uint32_t(kept);
                 remap[v] = uint32_t(kept);
-                if (kept != v) std::memcpy(&body.points[3 * kept], &body.points[3 * v], 3 * sizeof(double));
+                if (kept != v) std::memcpy(&points[3 * kept], &points[3 * v], 3 * sizeof(double));
                 ++kept;
                 break;
             }
             if (key(other, 0) == key(v, 0) && key(other, 1) == key(v, 1) && key(other, 2) == key(v, 2)) {
-                remap[v] = remap[other];
+                remap[v] = other;
                 break;
             }
         }
     }
-    if (kept == n) return;
-    body.points.resize(3 * kept);
-    for (uint32_t& v : body.loopVertices)
-        v = remap[v];
-}
-
-void meshToBody(const Mesh& mesh, kvf::Polyhedron& body) {
-    body.clear();
-    body.closed = true;
-    std::vector<uint32_t> index(mesh.number_of_vertices() + mesh.number_of_removed_vertices(), kNone);
-    body.reserve(mesh.number_of_vertices(), mesh.number_of_faces(), 3 * mesh.number_of_faces());
-    uint32_t loop[64];
-    std::vector<uint32_t> longLoop;
-    for (const Mesh::Face_index f : mesh.faces()) {
-        longLoop.clear();
-        size_t n = 0;
-        for (const Mesh::Halfedge_index h : CGAL::halfedges_around_face(mesh.halfedge(f), mesh)) {
-            const Mesh::Vertex_index v = mesh.target(h);
-            uint32_t& id = index[v.idx()];
-            if (id == kNone) {
-                const Kernel::Point_3& p = mesh.point(v);
-                id = body.addPoint(p.x(), p.y(), p.z());
-            }
-            if (n < 64)
-                loop[n] = id;
-            else if (n == 64)
-                longLoop.assign(loop, loop + 64);
-            if (n >= 64) longLoop.push_back(id);
-            ++n;
-        }
-        if (n <= 64)
-            body.addFace(loop, n);
-        else
-            body.addFace(longLoop.data(), n);
-    }
-    // The corefinement gives each fan of a pinched vertex its own vertex; the
-    // body shares one vertex between faces that touch at a point.
-    mergeCoincidentVertices(body);
+    points.resize(3 * kept);
+    return remap;
 }
 
 } // namespace kvm::detail

@@ -41,10 +41,12 @@ bool isPlanarSheet(const kvf::Polyhedron& body) {
     return true;
 }
 
-template <class Entity> std::unique_ptr<AcDbEntity> entityWith(kvf::Polyhedron&& body) {
+template <class Entity>
+std::unique_ptr<AcDbEntity> entityWith(kvf::Polyhedron&& body, const ACHAR* fileName) {
     auto entity = std::make_unique<Entity>();
-    AcDbModelerState& state = kvacis::replaceBody(AcDbAcisAccess::data(*entity));
-    state.body = std::move(body);
+    AcDbAcisData& data = AcDbAcisAccess::data(*entity);
+    kvacis::replaceBody(data).body = kvm::Body(std::move(body));
+    data.source = fileName;
     return entity;
 }
 
@@ -69,11 +71,11 @@ Acad::ErrorStatus AcDbBody::acisIn(const ACHAR* fileName, AcDbVoidPtrArray& enti
     made.reserve(read.bodies.size());
     for (kvf::Polyhedron& body : read.bodies) {
         if (body.closed)
-            made.push_back(entityWith<AcDb3dSolid>(std::move(body)));
+            made.push_back(entityWith<AcDb3dSolid>(std::move(body), fileName));
         else if (isPlanarSheet(body))
-            made.push_back(entityWith<AcDbRegion>(std::move(body)));
+            made.push_back(entityWith<AcDbRegion>(std::move(body), fileName));
         else
-            made.push_back(entityWith<AcDbBody>(std::move(body)));
+            made.push_back(entityWith<AcDbBody>(std::move(body), fileName));
     }
     for (std::unique_ptr<AcDbEntity>& entity : made)
         entities.append(entity.release());
@@ -87,21 +89,22 @@ Acad::ErrorStatus AcDbBody::acisOut(const ACHAR* fileName, const AcDbVoidPtrArra
     for (int i = 0; i < entities.length(); ++i) {
         const auto* entity = static_cast<const AcDbEntity*>(entities[i]);
         if (!entity) return Acad::eInvalidInput;
-        const AcDbAcisData* data = nullptr;
-        std::wstring source;
+        const void* body = nullptr;
         if (const AcDb3dSolid* solid = AcDb3dSolid::cast(entity))
-            data = &AcDbAcisAccess::data(*solid), source = L"3DSOLID";
-        else if (const AcDbBody* body = AcDbBody::cast(entity))
-            data = &AcDbAcisAccess::data(*body), source = L"BODY";
+            body = solid->body();
+        else if (const AcDbBody* other = AcDbBody::cast(entity))
+            body = other->body();
         else if (const AcDbRegion* region = AcDbRegion::cast(entity))
-            data = &AcDbAcisAccess::data(*region), source = L"REGION";
+            body = region->body();
         else
             return Acad::eInvalidInput;
         if (const Acad::ErrorStatus es = entity->assertReadEnabled(); es != Acad::eOk) return es;
-        kvf::Polyhedron* body = nullptr;
-        if (const Acad::ErrorStatus es = kvacis::usableBody(*data, source, body); es != Acad::eOk) return es;
-        if (body->empty()) return Acad::eInvalidInput;
-        bodies.push_back(body);
+        if (!body) return Acad::eInvalidInput;
+        AcDbModelerState* state = nullptr;
+        const auto& data = *static_cast<const AcDbAcisData*>(body);
+        if (const Acad::ErrorStatus es = kvacis::usableBody(data, state); es != Acad::eOk) return es;
+        if (state->body.empty()) return Acad::eInvalidInput;
+        bodies.push_back(&state->body.faces());
     }
     kvf::SatWriteOptions options;
     options.version = 700;

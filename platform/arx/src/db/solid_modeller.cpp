@@ -4,8 +4,6 @@
 #include <kvmodeller/modeller.h>
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_set>
 #include <utility>
 
 #include "acedads.h"
@@ -18,65 +16,27 @@
 #include "utf8.h"
 
 // ---------------------------------------------------------------------------
-// Checked bodies
-
-namespace {
-
-std::mutex checkedMutex;
-std::unordered_set<const void*>& checkedBodies() {
-    static std::unordered_set<const void*> bodies;
-    return bodies;
-}
-
-} // namespace
-
-AcDbModelerState::AcDbModelerState(const AcDbModelerState& other)
-    : body(other.body), status(other.status), message(other.message) {
-    setChecked(other.checked());
-}
-
-AcDbModelerState::~AcDbModelerState() {
-    setChecked(false);
-}
-
-bool AcDbModelerState::checked() const {
-    return isChecked(&body);
-}
-
-void AcDbModelerState::setChecked(bool valid) {
-    const std::lock_guard<std::mutex> lock(checkedMutex);
-    if (valid)
-        checkedBodies().insert(&body);
-    else
-        checkedBodies().erase(&body);
-}
-
-bool AcDbModelerState::isChecked(const void* body) {
-    const std::lock_guard<std::mutex> lock(checkedMutex);
-    return checkedBodies().count(body) != 0;
-}
-
-// ---------------------------------------------------------------------------
 // The ACIS data
 
 AcDbAcisData::AcDbAcisData() = default;
 AcDbAcisData::~AcDbAcisData() = default;
 
 AcDbAcisData::AcDbAcisData(const AcDbAcisData& other)
-    : sat(other.sat), modelerVersion(other.modelerVersion),
+    : sat(other.sat), modelerVersion(other.modelerVersion), source(other.source),
       model(other.model ? std::make_unique<AcDbModelerState>(*other.model) : nullptr) {}
 
 AcDbAcisData& AcDbAcisData::operator=(const AcDbAcisData& other) {
     if (this != &other) {
         sat = other.sat;
         modelerVersion = other.modelerVersion;
+        source = other.source;
         model = other.model ? std::make_unique<AcDbModelerState>(*other.model) : nullptr;
     }
     return *this;
 }
 
 bool AcDbAcisData::isNull() const {
-    return !hasSat() && (!model || model->body.empty());
+    return !hasSat() && (!model || (model->body.empty() && model->status == Acad::eOk));
 }
 
 const std::string& AcDbAcisData::satText() const {
@@ -101,7 +61,7 @@ Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view
     // ACIS 7.0 is what AutoCAD writes into R2000 to R2010 drawings.
     kvf::SatWriteOptions options;
     options.version = 700;
-    const kvf::SatError error = kvf::writeSatStream(sink, {&model->body}, options);
+    const kvf::SatError error = kvf::writeSatStream(sink, {&model->body.faces()}, options);
     if (error) {
         acutPrintf(L"%s\n", kvwin32::FromUtf8(error.describe()).c_str());
         return Acad::eInvalidInput;
@@ -111,12 +71,12 @@ Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view
 
 namespace kvacis {
 
-AcDbModelerState& model(const AcDbAcisData& data, const std::wstring& source) {
+AcDbModelerState& model(const AcDbAcisData& data) {
     if (data.model) return *data.model;
     data.model = std::make_unique<AcDbModelerState>();
     AcDbModelerState& state = *data.model;
     if (!data.hasSat()) return state;
-    kvf::SatReadResult read = kvf::readSatText(*data.sat, kvwin32::ToUtf8(source));
+    kvf::SatReadResult read = kvf::readSatText(*data.sat, kvwin32::ToUtf8(data.source));
     if (!read.ok()) {
         state.status = statusOfSatError(read.error.kind, true);
         state.message = read.error.describe();
@@ -124,12 +84,12 @@ AcDbModelerState& model(const AcDbAcisData& data, const std::wstring& source) {
         return state;
     }
     // The lumps of all bodies of the text make one modeller body.
+    kvf::Polyhedron body;
     for (kvf::Polyhedron& part : read.bodies) {
-        if (state.body.empty()) {
-            state.body = std::move(part);
+        if (body.empty()) {
+            body = std::move(part);
             continue;
         }
-        kvf::Polyhedron& body = state.body;
         const uint32_t vertexOffset = uint32_t(body.vertexCount());
         const uint32_t loopVertexOffset = uint32_t(body.loopVertices.size());
         const uint32_t loopOffset = uint32_t(body.loopCount());
@@ -142,13 +102,13 @@ AcDbModelerState& model(const AcDbAcisData& data, const std::wstring& source) {
             body.faceLoopStart.push_back(part.faceLoopStart[f] + loopOffset);
         body.closed = body.closed && part.closed;
     }
+    state.body = kvm::Body(std::move(body));
     return state;
 }
 
-Acad::ErrorStatus usableBody(const AcDbAcisData& data, const std::wstring& source, kvf::Polyhedron*& body) {
-    AcDbModelerState& state = model(data, source);
-    body = &state.body;
-    return state.status;
+Acad::ErrorStatus usableBody(const AcDbAcisData& data, AcDbModelerState*& state) {
+    state = &model(data);
+    return state->status;
 }
 
 AcDbModelerState& replaceBody(AcDbAcisData& data) {
@@ -206,65 +166,56 @@ template <> std::wstring sourceOf(const AcDbRegion& entity) {
     return sourceName(entity, L"REGION");
 }
 
-template <class Entity> Acad::ErrorStatus usable(const Entity& entity, kvf::Polyhedron*& body) {
-    return kvacis::usableBody(AcDbAcisAccess::data(entity), sourceOf(entity), body);
+// The entity's data, named after the entity unless it already has a source.
+template <class Entity> const AcDbAcisData& namedData(const Entity& entity) {
+    const AcDbAcisData& data = AcDbAcisAccess::data(entity);
+    if (data.source.empty()) const_cast<AcDbAcisData&>(data).source = sourceOf(entity);
+    return data;
 }
 
+template <class Entity> Acad::ErrorStatus usable(const Entity& entity, AcDbModelerState*& state) {
+    return kvacis::usableBody(namedData(entity), state);
+}
+
+// The modeller body a solid hands on is its whole ACIS data: its SAT text as
+// read, the body parsed from it and that body's record, or why the text gives
+// no body. A body that the modeller cannot use thus stays what it is in every
+// copy, and the operation that needs it reports why.
 template <class Entity> void* bodyOf(const Entity& entity) {
-    kvf::Polyhedron* body = nullptr;
-    if (usable(entity, body) != Acad::eOk || body->empty()) return nullptr;
-    return body;
-}
-
-// The arrays index each other within bounds, so that every later pass may
-// trust them; the geometry itself is the modeller's check.
-bool wellFormed(const kvf::Polyhedron& body) {
-    if (body.points.size() % 3 != 0 || body.loopStart.empty() || body.faceLoopStart.empty()) return false;
-    if (body.loopStart.front() != 0 || body.loopStart.back() != body.loopVertices.size()) return false;
-    if (body.faceLoopStart.front() != 0 || body.faceLoopStart.back() != body.loopCount()) return false;
-    if (!std::is_sorted(body.loopStart.begin(), body.loopStart.end())) return false;
-    for (size_t f = 0; f < body.faceCount(); ++f)
-        if (body.faceLoopStart[f] >= body.faceLoopStart[f + 1]) return false;
-    const size_t vertices = body.vertexCount();
-    return std::all_of(body.loopVertices.begin(), body.loopVertices.end(),
-                       [vertices](uint32_t v) { return v < vertices; });
+    const AcDbAcisData& data = namedData(entity);
+    return data.isNull() ? nullptr : const_cast<AcDbAcisData*>(&data);
 }
 
 template <class Entity> Acad::ErrorStatus setBodyOf(Entity& entity, const void* modelerBody) {
-    const auto* source = static_cast<const kvf::Polyhedron*>(modelerBody);
-    if (source && !wellFormed(*source)) return Acad::eInvalidInput;
-    // A copy first: the body given may be this entity's own.
-    kvf::Polyhedron copy = source ? *source : kvf::Polyhedron();
-    const bool checked = source && AcDbModelerState::isChecked(source);
-    AcDbModelerState& state = kvacis::replaceBody(AcDbAcisAccess::data(entity));
-    state.body = std::move(copy);
-    state.setChecked(checked);
+    AcDbAcisData& data = AcDbAcisAccess::data(entity);
+    const auto* source = static_cast<const AcDbAcisData*>(modelerBody);
+    if (source == &data) return Acad::eOk;
+    const short version = data.modelerVersion;
+    data = source ? *source : AcDbAcisData();
+    data.modelerVersion = version;
     return Acad::eOk;
 }
 
 template <class Entity> Acad::ErrorStatus extentsOf(const Entity& entity, AcDbExtents& extents) {
     if (const Acad::ErrorStatus es = entity.assertReadEnabled(); es != Acad::eOk) return es;
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(entity, body); es != Acad::eOk) return es;
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(entity, state); es != Acad::eOk) return es;
     kvm::Extents box;
-    if (kvm::extents(*body, box) != kvm::Status::Ok) return Acad::eNullExtents;
+    if (kvm::extents(state->body.faces(), box) != kvm::Status::Ok) return Acad::eNullExtents;
     extents = AcDbExtents(AcGePoint3d(box.min[0], box.min[1], box.min[2]),
                           AcGePoint3d(box.max[0], box.max[1], box.max[2]));
     return Acad::eOk;
 }
 
 template <class Entity> Acad::ErrorStatus transformOf(Entity& entity, const AcGeMatrix3d& xform) {
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(entity, body); es != Acad::eOk) return es;
-    if (body->empty()) return Acad::eOk;
-    AcDbAcisData& data = AcDbAcisAccess::data(entity);
-    const bool checked = data.model->checked();
-    kvf::Polyhedron moved = *body;
-    if (kvm::transform(moved, &xform.entry[0][0]) != kvm::Status::Ok) return Acad::eInvalidInput;
-    AcDbModelerState& state = kvacis::replaceBody(data);
-    state.body = std::move(moved);
-    // An invertible affine map keeps a valid solid valid.
-    state.setChecked(checked);
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(entity, state); es != Acad::eOk) return es;
+    if (state->body.empty()) return Acad::eOk;
+    // Rounding the moved coordinates can bring faces of a thin part together,
+    // so the moved body is checked again when it is next combined.
+    kvm::Body moved = state->body;
+    if (kvm::transform(moved.edit(), &xform.entry[0][0]) != kvm::Status::Ok) return Acad::eInvalidInput;
+    kvacis::replaceBody(AcDbAcisAccess::data(entity)).body = std::move(moved);
     return Acad::eOk;
 }
 
@@ -272,7 +223,7 @@ template <class Entity> AcRxObject* cloneOf(const Entity& entity) {
     if (entity.assertReadEnabled() != Acad::eOk) return nullptr;
     auto copy = std::make_unique<Entity>();
     copy->setPropertiesFrom(&entity);
-    AcDbAcisAccess::data(*copy) = AcDbAcisAccess::data(entity);
+    AcDbAcisAccess::data(*copy) = namedData(entity);
     return copy.release();
 }
 
@@ -325,55 +276,47 @@ Acad::ErrorStatus AcDb3dSolid::booleanOper(AcDb::BoolOperType operation, AcDb3dS
         return Acad::eInvalidInput;
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
     if (const Acad::ErrorStatus es = solid->beginWrite(); es != Acad::eOk) return es;
-    kvf::Polyhedron *a = nullptr, *b = nullptr;
+    AcDbModelerState *a = nullptr, *b = nullptr;
     if (const Acad::ErrorStatus es = usable(*this, a); es != Acad::eOk) return es;
     if (const Acad::ErrorStatus es = usable(*solid, b); es != Acad::eOk) return es;
-    // The corefinement finds faces crossing each other only near the cut; a
-    // body that was never checked gets the full check first.
-    for (const AcDbAcisData* data : {&m_acis, &solid->m_acis}) {
-        const AcDbModelerState& state = *data->model;
-        if (state.body.empty() || state.checked()) continue;
-        if (const kvm::Status status = kvm::checkSolid(state.body); status != kvm::Status::Ok)
-            return modelingFailure(status);
-        const_cast<AcDbModelerState&>(state).setChecked(true);
-    }
-    kvf::Polyhedron result;
+    // Each operand is checked once; the record stays with its body.
+    for (AcDbModelerState* state : {a, b})
+        if (!state->body.empty())
+            if (const kvm::Status status = kvm::check(state->body); status != kvm::Status::Ok)
+                return modelingFailure(status);
+    kvm::Body result;
     const kvm::Status status =
-        kvm::booleanOperation(static_cast<kvm::BooleanOperation>(operation), *a, *b, result);
+        kvm::booleanOperation(static_cast<kvm::BooleanOperation>(operation), a->body, b->body, result);
     if (status != kvm::Status::Ok) return modelingFailure(status);
-    AcDbModelerState& state = kvacis::replaceBody(m_acis);
-    state.body = std::move(result);
-    state.setChecked(!state.body.empty());
+    kvacis::replaceBody(m_acis).body = std::move(result);
     kvacis::replaceBody(solid->m_acis);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dSolid::cleanBody() {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(*this, body); es != Acad::eOk) return es;
-    if (body->empty()) return modelingFailure(kvm::Status::Empty);
-    kvf::Polyhedron cleaned = *body;
-    const bool merged = kvacis::mergeCoplanarFaces(cleaned);
-    if (const kvm::Status status = kvm::prepareSolid(cleaned); status != kvm::Status::Ok)
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    if (state->body.empty()) return modelingFailure(kvm::Status::Empty);
+    kvm::Body cleaned = state->body;
+    const bool merged = kvm::mergeCoplanarFaces(cleaned.edit());
+    if (const kvm::Status status = kvm::check(cleaned); status != kvm::Status::Ok)
         return modelingFailure(status);
     // A body the clean-up did not change keeps the text it was read from.
-    AcDbModelerState& state = merged ? kvacis::replaceBody(m_acis) : *m_acis.model;
-    state.body = std::move(cleaned);
-    state.setChecked(true);
+    (merged ? kvacis::replaceBody(m_acis) : *state).body = std::move(cleaned);
     return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDb3dSolid::stlOut(const ACHAR* fileName, bool asciiFormat) const {
     if (const Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk) return es;
     if (!fileName || !*fileName) return Acad::eInvalidInput;
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(*this, body); es != Acad::eOk) return es;
-    if (body->empty()) return Acad::eInvalidInput;
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    if (state->body.empty()) return Acad::eInvalidInput;
     // FACETRES only decides how finely curved faces are divided; planar faces
-    // are written exactly.
+    // are written exactly, to single precision.
     std::string error;
-    if (kvm::writeStl(*body, kvwin32::ToPosixPath(fileName), asciiFormat, error) != kvm::Status::Ok) {
+    if (kvm::writeStl(state->body, kvwin32::ToPosixPath(fileName), asciiFormat, error) != kvm::Status::Ok) {
         acutPrintf(L"%s\n", kvwin32::FromUtf8(error).c_str());
         return Acad::eFileAccessErr;
     }
@@ -391,15 +334,17 @@ Acad::ErrorStatus AcDb3dSolid::transformBy(const AcGeMatrix3d& xform) {
 
 Acad::ErrorStatus AcDb3dSolid::explode(AcDbVoidPtrArray& entitySet) const {
     if (const Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk) return es;
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(*this, body); es != Acad::eOk) return es;
-    if (body->empty()) return Acad::eInvalidInput;
-    std::vector<uint32_t> remap(body->vertexCount(), UINT32_MAX);
-    for (size_t f = 0; f < body->faceCount(); ++f) {
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    const kvf::Polyhedron& body = state->body.faces();
+    if (body.empty()) return Acad::eInvalidInput;
+    std::vector<uint32_t> remap(body.vertexCount(), UINT32_MAX);
+    for (size_t f = 0; f < body.faceCount(); ++f) {
         auto region = std::make_unique<AcDbRegion>();
         region->setPropertiesFrom(this);
-        AcDbModelerState& state = kvacis::replaceBody(AcDbAcisAccess::data(*region));
-        faceBody(*body, f, remap, state.body);
+        kvf::Polyhedron face;
+        faceBody(body, f, remap, face);
+        kvacis::replaceBody(AcDbAcisAccess::data(*region)).body = kvm::Body(std::move(face));
         entitySet.append(region.release());
     }
     return Acad::eOk;
@@ -457,8 +402,9 @@ Acad::ErrorStatus AcDbRegion::transformBy(const AcGeMatrix3d& xform) {
 
 Acad::ErrorStatus AcDbRegion::explode(AcDbVoidPtrArray& entitySet) const {
     if (const Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk) return es;
-    kvf::Polyhedron* body = nullptr;
-    if (const Acad::ErrorStatus es = usable(*this, body); es != Acad::eOk) return es;
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    const kvf::Polyhedron* body = &state->body.faces();
     if (body->empty()) return Acad::eInvalidInput;
     // Each edge once, also where two faces of the region share it, in loop
     // order and direction.

@@ -1,11 +1,13 @@
 #pragma once
 // The host's solid modeller: polyhedral solids (kvf::Polyhedron) combined by
-// CGAL corefinement, with the checks, measures and output the host's solid
+// CGAL corefinement, with CGAL's Nef polyhedra where a result touches itself
+// along an edge, and the checks, measures and output the host's solid
 // entities need. Every operation reports a Status instead of throwing; a body
 // it returns is either a valid closed solid or empty (the null solid).
 #include <kvformats/polyhedron.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvm {
@@ -15,12 +17,14 @@ enum class Status {
     Empty,                   // the operation needs a body and got the null solid
     InvalidData,             // index out of range, loop of fewer than 3 vertices, non-finite coordinate
     DegenerateFace,          // a face that cannot be triangulated in its plane (collapsed, crossing itself)
+    ZeroLengthEdge,          // a loop runs from a vertex to the same point
+    ZeroAreaFace,            // a triangle whose corners lie on one line
     NotClosed,               // an edge with one face only
     InconsistentOrientation, // neighbouring faces run through their common edge the same way
-    NonManifoldEdge,         // an edge shared by more than two faces
+    NonManifoldEdge,         // an edge shared by more faces than solids can meet at
     NoVolume,                // closed, but the enclosed volume is zero or negative (inside out)
     SelfIntersecting,        // faces cross each other
-    BooleanFailed,           // the corefinement could not produce a result
+    BooleanFailed,           // no valid result could be computed
     InvalidTransform,        // singular, non-affine or non-finite matrix
     WriteFailed,             // the STL file could not be written
 };
@@ -28,45 +32,61 @@ enum class Status {
 // A short English text for a status, for logs and messages.
 const char* statusText(Status status);
 
-// Full check of a solid operand: valid data, closed, consistently oriented,
-// edge-manifold (pinched vertices are allowed), positive volume, and no two
-// faces crossing. Checks run on double coordinates with exact predicates.
-Status checkSolid(const kvf::Polyhedron& body);
+namespace detail {
+struct BodyAccess;
+}
 
-class SolidCheck;
-
-// The follow-up run on a body just read from SAT: checks it as an operand
-// and gives the status the host reports when it is not one. The second form
-// also records in `check` that the body passed, for the owner of the body
-// (the host's solid entity) to keep beside it and hand to booleanOperation.
-Status prepareSolid(kvf::Polyhedron& body);
-Status prepareSolid(kvf::Polyhedron& body, SolidCheck& check);
-
-// The record of a passed full check. It holds a fingerprint of the body's
-// arrays, so it covers that body only while the body is unchanged: a body
-// edited, transformed or replaced after its check is checked again.
-class SolidCheck {
+// A body of the modeller and what the modeller knows of it: whether it passed
+// the full check. The record travels with the body through copies; a change
+// made through edit() drops it, so a body is checked again after any change
+// and never twice without one.
+class Body {
   public:
-    bool covers(const kvf::Polyhedron& body) const;
+    Body() = default;
+    explicit Body(kvf::Polyhedron faces) : faces_(std::move(faces)) {}
+
+    const kvf::Polyhedron& faces() const { return faces_; }
+    kvf::Polyhedron& edit() {
+        checked_ = false;
+        return faces_;
+    }
+    bool empty() const { return faces_.empty(); }
+    bool checked() const { return checked_; }
 
   private:
-    friend Status prepareSolid(kvf::Polyhedron& body, SolidCheck& check);
-    uint64_t fingerprint_ = 0;
-    bool passed_ = false;
+    friend struct detail::BodyAccess;
+    kvf::Polyhedron faces_;
+    bool checked_ = false;
 };
+
+// The full check of a solid: valid data; no zero-length edge; every face
+// triangulates in its plane and no triangle has zero area; closed and
+// consistently oriented, where an edge shared by four or more faces is one
+// at which solids touch (around the edge, faces alternately enter and leave
+// the solid) and vertices may be pinched; positive volume; no two faces
+// crossing. Checks run on double coordinates with exact predicates.
+Status checkSolid(const kvf::Polyhedron& body);
+
+// checkSolid once per body: a body whose record says it passed is not checked
+// again, and a pass is recorded.
+Status check(Body& body);
+
+// The clean-up after a body was read from faceted data: neighbouring faces
+// that lie exactly in one plane on either side of their common edge become
+// one face. Returns false when nothing was merged (the body is unchanged).
+bool mergeCoplanarFaces(kvf::Polyhedron& body);
 
 enum class BooleanOperation { Unite = 0, Intersect = 1, Subtract = 2 };
 
 // result = a op b. A null operand is the empty set: unite gives the other
 // operand, intersect gives null, subtract gives a. An empty result is the
-// null solid (result.empty()). Operands are checked for being closed,
-// oriented and bounding a volume; faces crossing near the intersection are
-// detected by the corefinement itself. `result` may alias neither operand.
-Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
-                        kvf::Polyhedron& result);
-// The same, skipping the operand checks that `checkA` / `checkB` cover.
-Status booleanOperation(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
-                        kvf::Polyhedron& result, const SolidCheck& checkA, const SolidCheck& checkB);
+// null solid. Operands whose record does not say they passed are checked
+// first (check them beforehand to keep the record). The result is valid
+// before it is returned and carries that record: rounding the exact result
+// to doubles never leaves a degenerate or crossing face, and a result that
+// touches itself along an edge or at a vertex keeps that edge or vertex
+// shared. `result` may alias neither operand.
+Status booleanOperation(BooleanOperation operation, const Body& a, const Body& b, Body& result);
 
 struct Extents {
     double min[3];
@@ -87,7 +107,11 @@ double volume(const kvf::Polyhedron& body);
 // holes left out, oriented like their face.
 Status triangulate(const kvf::Polyhedron& body, std::vector<uint32_t>& triangles);
 
-// The body's faces, triangulated, as an STL file. On failure `error` says why.
-Status writeStl(const kvf::Polyhedron& body, const std::string& path, bool ascii, std::string& error);
+// The body's faces, triangulated, as an STL file. The file holds single
+// precision: a valid solid's coordinates are put on one float grid (the
+// spacing of floats at its largest coordinate) and what that leaves
+// degenerate is repaired, so the file describes a valid solid as well. On
+// failure `error` says why.
+Status writeStl(const Body& body, const std::string& path, bool ascii, std::string& error);
 
 } // namespace kvm

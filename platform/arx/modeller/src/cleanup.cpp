@@ -1,20 +1,21 @@
-// The clean-up after a body was read: neighbouring faces that lie in one
-// plane become one face, as a mesh's triangles and quads describe the faces
-// of a solid. Coplanarity is decided with exact predicates, so a merge never
-// moves a vertex; groups whose outline is ambiguous (faces meeting at a
-// vertex only) are left as they are.
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+// The clean-up after a body was read from faceted data: neighbouring faces
+// that lie in one plane become one face, as a mesh's triangles and quads
+// describe the faces of a solid. Coplanarity is decided with exact
+// predicates, so a merge never moves a vertex; groups whose outline is
+// ambiguous (faces meeting at a vertex only) are left as they are.
+#include "mesh_internal.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 
-#include "../dxf/buffers.h"
-#include "modeler_state.h"
-
+namespace kvm {
 namespace {
 
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using detail::Kernel;
 using Point = Kernel::Point_3;
 
 struct HalfEdge {
@@ -30,8 +31,6 @@ uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t f) {
 }
 
 } // namespace
-
-namespace kvacis {
 
 bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     const size_t faces = body.faceCount();
@@ -75,9 +74,8 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     // Unit normals by Newell's rule: faces whose normals clearly differ are
     // not tested exactly.
     std::vector<double> normals(3 * faces, 0.0);
-    const unsigned faceParts = kvdxf::partsFor(faces, 1 << 14);
-    kvdxf::forEachPart(faceParts, [&](unsigned part) {
-        for (uint32_t f = uint32_t(faces * part / faceParts); f < faces * (part + 1) / faceParts; ++f) {
+    tbb::parallel_for(tbb::blocked_range<uint32_t>(0, uint32_t(faces), 1 << 14), [&](const auto& range) {
+        for (uint32_t f = range.begin(); f != range.end(); ++f) {
             double* n = &normals[3 * f];
             body.loopNormal(body.faceLoopStart[f], n);
             const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -107,10 +105,9 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     // plane: the exact tests are the dear part, so they run on all cores and
     // only mark the edges; the faces are joined afterwards in order.
     std::vector<char> flat(byEdge.size(), 0);
-    const unsigned parts = kvdxf::partsFor(byEdge.size(), 1 << 14);
-    kvdxf::forEachPart(parts, [&](unsigned part) {
-        size_t k = byEdge.size() * part / parts;
-        const size_t stop = byEdge.size() * (part + 1) / parts;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, byEdge.size(), 1 << 14), [&](const auto& range) {
+        size_t k = range.begin();
+        const size_t stop = range.end();
         // A part begins at the first edge that starts there.
         while (k > 0 && k < byEdge.size() && sameEdge(byEdge[k - 1], byEdge[k]))
             ++k;
@@ -282,4 +279,4 @@ bool mergeCoplanarFaces(kvf::Polyhedron& body) {
     return true;
 }
 
-} // namespace kvacis
+} // namespace kvm

@@ -1,0 +1,71 @@
+#pragma once
+// The tests' exact reference: a Boolean's volume computed by CGAL alone,
+// with exact constructions, for results that must match to the last digit.
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Nef_polyhedron_3.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/boost/graph/convert_nef_polyhedron_to_polygon_mesh.h>
+
+#include <vector>
+
+#include "cgal_direct.h"
+
+namespace kvbench {
+
+// The exact volume of a op b: CGAL's corefinement with exact constructions,
+// or, where a result touches itself along an edge and the corefinement
+// refuses, CGAL's Nef polyhedra; faces are triangulated by CGAL. NaN when
+// neither gives a result. For tests: slow on large bodies.
+inline double ExactVolume(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
+    using Exact = CGAL::Exact_predicates_exact_constructions_kernel;
+    using ExactMesh = CGAL::Surface_mesh<Exact::Point_3>;
+    using Nef = CGAL::Nef_polyhedron_3<Exact>;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    auto meshOf = [](const kvf::Polyhedron& body) {
+        std::vector<Exact::Point_3> points;
+        for (size_t v = 0; v < body.vertexCount(); ++v)
+            points.emplace_back(body.points[3 * v], body.points[3 * v + 1], body.points[3 * v + 2]);
+        std::vector<std::vector<size_t>> polygons;
+        for (size_t f = 0; f < body.faceCount(); ++f) {
+            const uint32_t l = body.faceLoopStart[f];
+            polygons.emplace_back(body.loopVertices.begin() + body.loopStart[l],
+                                  body.loopVertices.begin() + body.loopStart[l + 1]);
+        }
+        ExactMesh mesh;
+        PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+        PMP::triangulate_faces(mesh);
+        return mesh;
+    };
+    ExactMesh first = meshOf(a), second = meshOf(b), out;
+    bool ok = false;
+    const ExactMesh firstCopy = first, secondCopy = second;
+    try {
+        if (operation == DirectOperation::Unite) ok = PMP::corefine_and_compute_union(first, second, out);
+        if (operation == DirectOperation::Intersect)
+            ok = PMP::corefine_and_compute_intersection(first, second, out);
+        if (operation == DirectOperation::Subtract)
+            ok = PMP::corefine_and_compute_difference(first, second, out);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok) return out.number_of_faces() == 0 ? 0.0 : CGAL::to_double(PMP::volume(out));
+    Nef x(firstCopy), y(secondCopy);
+    const Nef result = (operation == DirectOperation::Unite       ? x + y
+                        : operation == DirectOperation::Intersect ? x * y
+                                                                  : x - y)
+                           .regularization();
+    std::vector<Exact::Point_3> points;
+    std::vector<std::vector<size_t>> polygons;
+    CGAL::convert_nef_polyhedron_to_polygon_soup(result, points, polygons, true);
+    Exact::FT volume = 0;
+    for (const std::vector<size_t>& t : polygons)
+        volume += CGAL::determinant(points[t[0]] - CGAL::ORIGIN, points[t[1]] - CGAL::ORIGIN,
+                                    points[t[2]] - CGAL::ORIGIN);
+    return CGAL::to_double(volume / 6);
+}
+
+} // namespace kvbench
