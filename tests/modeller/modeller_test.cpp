@@ -42,7 +42,9 @@ Status combine(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::
     kvm::Body out;
     const Status status = kvm::booleanOperation(operation, kvm::Body(a), kvm::Body(b), out);
     result = out.faces();
-    if (status == Status::Ok) EXPECT_EQ(out.checked(), !out.empty());
+    if (status == Status::Ok) {
+        EXPECT_EQ(out.checked(), !out.empty());
+    }
     return status;
 }
 
