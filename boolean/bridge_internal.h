@@ -53,6 +53,10 @@ class ReadEntities {
 // A unique name with the prefix "TVK" in the folder of "temp".
 CString TemporarySatName();
 
+// The host reads the SAT file into new entities and the file goes at once,
+// whatever the read gave.
+Acad::ErrorStatus ReadSatFile(const CString& name, AcDbVoidPtrArray& entities);
+
 // The exact run-time class name of an entity.
 inline CString ClassNameOf(const AcDbEntity* entity) {
     return CString(entity->isA()->name());

@@ -2,9 +2,6 @@
 // into host 3D solids, and their union, intersection and subtraction by the
 // host's solid modeller.
 #include <cstdlib>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 #include "QDLib.h"
 #include "bridge_internal.h"
@@ -26,6 +23,12 @@ void SetLastBooleanErrorText(const CString& text) {
     BooleanErrorText = text;
 }
 
+Acad::ErrorStatus kvbridge::ReadSatFile(const CString& name, AcDbVoidPtrArray& entities) {
+    const Acad::ErrorStatus status = AcDbBody::acisIn(name, entities);
+    _wunlink(name);
+    return status;
+}
+
 CString kvbridge::TemporarySatName() {
     wchar_t* name = _wtempnam(_wgetenv(L"temp"), L"TVK");
     const CString path(name ? name : L"");
@@ -34,38 +37,6 @@ CString kvbridge::TemporarySatName() {
 }
 
 namespace {
-
-// Removing a file of a few hundred megabytes frees its pages, which takes a
-// good part of the time its reading took. The removal runs beside the rest
-// of the conversion and is waited for when the conversion returns, so no
-// file stays behind on any path.
-class FileRemoval {
-  public:
-    explicit FileRemoval(const CString& name) {
-        try {
-            m_thread = std::thread([name] { _wunlink(name); });
-        } catch (const std::system_error&) {
-            _wunlink(name); // no thread to spare: at once, then
-        }
-    }
-    FileRemoval(const FileRemoval&) = delete;
-    FileRemoval& operator=(const FileRemoval&) = delete;
-    ~FileRemoval() {
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-  private:
-    std::thread m_thread;
-};
-
-// The host reads the SAT file into new entities and the file goes at once,
-// whatever the read gave.
-Acad::ErrorStatus ReadSatFile(const CString& name, ReadEntities& entities,
-                              std::optional<FileRemoval>& removal) {
-    const Acad::ErrorStatus status = AcDbBody::acisIn(name, entities.array());
-    removal.emplace(name);
-    return status;
-}
 
 // A copy of a 3D solid or a body hands its body to the target; the source in
 // the drawing is not touched.
@@ -110,9 +81,8 @@ int MeshToSolid(const ON_Mesh& mesh, AcDb3dSolid* target) {
         BooleanErrorText = QDACISMesh::GetError();
         return 0;
     }
-    std::optional<FileRemoval> removal;
     ReadEntities entities;
-    const Acad::ErrorStatus status = ReadSatFile(name, entities, removal);
+    const Acad::ErrorStatus status = kvbridge::ReadSatFile(name, entities.array());
     if (status != Acad::eOk) {
         BooleanErrorText = ErrorStatusText(status);
         return 0;

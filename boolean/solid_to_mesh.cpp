@@ -217,8 +217,7 @@ template <class Write> int SatToEntities(Write write, AcDbVoidPtrArray& entities
         BooleanErrorText = QDACISMesh::GetError();
         return 0;
     }
-    const Acad::ErrorStatus status = AcDbBody::acisIn(name, entities);
-    _wunlink(name);
+    const Acad::ErrorStatus status = kvbridge::ReadSatFile(name, entities);
     if (status != Acad::eOk) {
         BooleanErrorText = ErrorStatusText(status);
         return 0;
