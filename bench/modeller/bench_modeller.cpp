@@ -66,7 +66,7 @@ void checkStages(const char* label, const kvf::Polyhedron& body) {
     kvm::triangulate(body, tri);
     const double triangulate = seconds(start);
     start = Clock::now();
-    const kvm::Status topology = kvm::detail::checkTriangles(body.points, tri);
+    const kvm::Status topology = kvm::detail::checkTriangles(body.points, tri, true);
     const double topologyTime = seconds(start);
     start = Clock::now();
     const bool crossing = kvm::detail::trianglesCross(body.points.data(), tri);

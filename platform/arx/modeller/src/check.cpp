@@ -159,27 +159,33 @@ bool suspectCrossing(const double* points, const std::vector<uint32_t>& tri,
 bool trianglesCross(const double* points, const std::vector<uint32_t>& triangles,
                     const std::vector<char>* suspect) {
     try {
-        return suspect ? suspectCrossing(points, triangles, *suspect) : anyCrossing(points, triangles);
+        // Many suspects are swept faster all together on all cores.
+        const size_t suspects = suspect ? size_t(std::count(suspect->begin(), suspect->end(), 1)) : 0;
+        if (suspect && suspects < triangles.size() / 48) return suspectCrossing(points, triangles, *suspect);
+        return anyCrossing(points, triangles);
     } catch (const std::exception&) {
         return true;
     }
 }
 
-Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& tri) {
+Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& tri, bool topology) {
     const double* p = points.data();
-    std::atomic<bool> flat(false);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, tri.size() / 3, 1 << 14),
-                      [&](const tbb::blocked_range<size_t>& range) {
-                          for (size_t t = range.begin(); t != range.end() && !flat; ++t)
-                              if (CGAL::collinear(pointAt(p, tri[3 * t]), pointAt(p, tri[3 * t + 1]),
-                                                  pointAt(p, tri[3 * t + 2])))
-                                  flat = true;
-                      });
-    if (flat) return Status::ZeroAreaFace;
-    std::vector<uint32_t> twin;
-    bool nonManifold = false;
-    const Status status = computeTwins(tri, p, points.size() / 3, twin, nonManifold);
-    if (status != Status::Ok) return status;
+    if (topology) {
+        std::atomic<bool> flat(false);
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, tri.size() / 3, 1 << 14),
+                          [&](const tbb::blocked_range<size_t>& range) {
+                              for (size_t t = range.begin(); t != range.end() && !flat; ++t)
+                                  if (CGAL::collinear(pointAt(p, tri[3 * t]), pointAt(p, tri[3 * t + 1]),
+                                                      pointAt(p, tri[3 * t + 2])))
+                                      flat = true;
+                          });
+        if (flat) return Status::ZeroAreaFace;
+        std::vector<uint32_t> twin;
+        bool nonManifold = false;
+        if (const Status status = computeTwins(tri, p, points.size() / 3, twin, nonManifold);
+            status != Status::Ok)
+            return status;
+    }
     double sum = 0.0;
     for (size_t t = 0; t < tri.size(); t += 3) {
         const double *a = p + 3 * size_t(tri[t]), *b = p + 3 * size_t(tri[t + 1]),
@@ -206,7 +212,8 @@ Status checkSolid(const kvf::Polyhedron& body) {
     }
     std::vector<uint32_t> tri;
     if (const Status status = triangulate(body, tri); status != Status::Ok) return status;
-    if (const Status status = detail::checkTriangles(body.points, tri); status != Status::Ok) return status;
+    if (const Status status = detail::checkTriangles(body.points, tri, true); status != Status::Ok)
+        return status;
     // Pinched vertices and edges where solids touch stay shared here: they
     // are contacts by vertex number, not crossings.
     return detail::trianglesCross(points, tri) ? Status::SelfIntersecting : Status::Ok;

@@ -63,8 +63,10 @@ std::vector<uint32_t> mergeCoincidentVertices(std::vector<double>& points);
 bool trianglesCross(const double* points, const std::vector<uint32_t>& triangles,
                     const std::vector<char>* suspect = nullptr);
 
-// The topology, area and volume parts of the full check on a triangle set.
-Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& triangles);
+// The area, topology and volume parts of the full check on a triangle set;
+// without `topology`, only the volume.
+Status checkTriangles(const std::vector<double>& points, const std::vector<uint32_t>& triangles,
+                      bool topology);
 
 // A triangle set computed exactly and rounded to doubles: `exact[v]` tells
 // whether vertex v's doubles are its exact coordinates (a vertex of an

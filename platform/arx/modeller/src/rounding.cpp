@@ -151,7 +151,7 @@ void dropCollapsed(std::vector<uint32_t>& tri, std::vector<char>& suspect) {
 // across that side: triangles a b c (c between a and b) and b a d become
 // a d c and d b c. Returns false when a flat triangle cannot be split so.
 bool splitFlatTriangles(const std::vector<double>& points, std::vector<uint32_t>& tri,
-                        std::vector<char>& suspect) {
+                        std::vector<char>& suspect, bool& split) {
     const double* p = points.data();
     for (int round = 0; round < 64; ++round) {
         std::vector<uint32_t> flat;
@@ -225,8 +225,13 @@ Status attempt(const RoundedTriangles& rounded, double tolerance, kvf::Polyhedro
         tri[c] = cluster[same[rounded.triangles[c]]];
         if (moved[tri[c]]) suspect[c / 3] = 1;
     }
-    dropCollapsed(tri, suspect);
-    if (!splitFlatTriangles(points, tri, suspect)) return Status::ZeroAreaFace;
+    // Only merged vertices can collapse a triangle or make two of one.
+    bool merged = points.size() != rounded.points.size();
+    for (size_t v = 0; v < cluster.size() && !merged; ++v)
+        merged = cluster[v] != v;
+    if (merged) dropCollapsed(tri, suspect);
+    bool split = false;
+    if (!splitFlatTriangles(points, tri, suspect, split)) return Status::ZeroAreaFace;
     // Only the vertices still used, in order of first use.
     std::vector<uint32_t> index(points.size() / 3, kNone);
     body.clear();
@@ -241,7 +246,11 @@ Status attempt(const RoundedTriangles& rounded, double tolerance, kvf::Polyhedro
     for (size_t t = 0; t < tri.size(); t += 3)
         body.addFace(&tri[t], 3);
     if (body.empty()) return Status::Ok;
-    if (const Status status = checkTriangles(body.points, tri); status != Status::Ok) return status;
+    // Rounding alone moves vertices but keeps the exact result's edges, so
+    // the surface stays closed and oriented unless vertices merged or
+    // triangles were split.
+    if (const Status status = checkTriangles(body.points, tri, merged || split); status != Status::Ok)
+        return status;
     return trianglesCross(body.points.data(), tri, &suspect) ? Status::SelfIntersecting : Status::Ok;
 }
 
