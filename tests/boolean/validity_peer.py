@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""Booleans that touch, graze and nearly miss, run by KVUnion, KVSubtract and
+KVIntersect in cadhost on drawings that ezdxf builds, with Result 0 (solid),
+1 (mesh) and 2 (as the first object). Every result that ezdxf reads back from
+the saved drawing must be a valid solid (closed, oriented, no face of zero
+area, no crossing faces by CGAL's exact test) with the volume that CGAL's
+exact kernel gives for the same operands; a command that fails must say so
+and leave its operands as they were.
+
+The named cases are the contacts that rounding breaks (spheres centred on
+the faces and corners of a box, tangent spheres, a torus halved through its
+axis, a ridge on or a hair into a face, boxes sharing an edge or a vertex, a
+grid of spheres and boxes on integer coordinates); with --stress N, N seeded
+random pairs of rotated, scaled and grid-aligned boxes and spheres follow.
+
+usage: validity_peer.py CADHOST MODULE PROBE [--stress N] [--seed S]
+"""
+import argparse
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+import ezdxf
+from ezdxf.acis import api as acis
+from ezdxf.math import Matrix44
+from ezdxf.render import MeshBuilder, MeshTransformer, forms
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("cadhost")
+parser.add_argument("module")
+parser.add_argument("probe")
+parser.add_argument("--stress", type=int, default=0)
+parser.add_argument("--seed", type=int, default=20261214)
+args = parser.parse_args()
+check = kvpeer.Checks()
+
+UNION, INTERSECT, SUBTRACT = 0, 1, 2
+COMMAND = {UNION: "KVUnion", INTERSECT: "KVIntersect", SUBTRACT: "KVSubtract"}
+
+
+def box(x0, y0, z0, x1, y1, z1):
+    return forms.cube(center=False).scale(x1 - x0, y1 - y0, z1 - z0).translate(x0, y0, z0)
+
+
+def sphere(center, radius=1.0, count=32, stacks=16):
+    return forms.sphere(count=count, stacks=stacks, radius=radius, quads=True).translate(*center)
+
+
+def torus_grid(center, major, minor, m, n):
+    """A torus as the grid of a polygon mesh closed both ways."""
+    return [[(center[0] + (major + minor * math.cos(2 * math.pi * j / n)) * math.cos(2 * math.pi * i / m),
+              center[1] + (major + minor * math.cos(2 * math.pi * j / n)) * math.sin(2 * math.pi * i / m),
+              center[2] + minor * math.sin(2 * math.pi * j / n)) for j in range(n)] for i in range(m)]
+
+
+def prism(x0, x1, y0, y1, z_base, y_ridge, z_ridge):
+    """A prism along x whose ridge points down from its base to z_ridge."""
+    mesh = MeshBuilder()
+    ends = [[(x, y0, z_base), (x, y1, z_base), (x, y_ridge, z_ridge)] for x in (x0, x1)]
+    (a0, b0, r0), (a1, b1, r1) = ends
+    for face in ([a0, b0, r0], [a1, r1, b1], [a0, a1, b1, b0], [b0, b1, r1, r0], [r0, r1, a1, a0]):
+        mesh.add_face(face)
+    return mesh
+
+
+class Operand:
+    """A shape and the kind of entity that carries it: 'pface', 'solid', or
+    'pmesh' (a torus grid only)."""
+
+    def __init__(self, shape, kind):
+        self.shape, self.kind = shape, kind
+
+    def add(self, msp, layer):
+        attribs = {"layer": layer}
+        if self.kind == "pmesh":
+            m, n = len(self.shape), len(self.shape[0])
+            grid = msp.add_polymesh(size=(m, n), dxfattribs=attribs)
+            for i in range(m):
+                for j in range(n):
+                    grid.set_mesh_vertex((i, j), self.shape[i][j])
+            grid.close(m_close=True, n_close=True)
+            return grid
+        if self.kind == "solid":
+            solid = msp.add_3dsolid(dxfattribs=attribs)
+            acis.export_dxf(solid, [acis.body_from_mesh(self.shape)])
+            return solid
+        pface = msp.add_polyface(dxfattribs=attribs)
+        pface.append_faces([[self.shape.vertices[i] for i in face] for face in self.shape.faces])
+        pface.optimize()
+        return pface
+
+
+def named_cases():
+    """(name, A, B, operations)."""
+    cube = box(0, 0, 0, 3, 3, 3)
+    kinds = ["pface", "solid"]
+    cases = []
+    # A UV sphere centred on each face and each corner of the box; the one at
+    # the origin with 64 meridians, as reported.
+    spots = [(1.5, 1.5, 0), (1.5, 1.5, 3), (1.5, 0, 1.5), (1.5, 3, 1.5), (0, 1.5, 1.5), (3, 1.5, 1.5)]
+    spots += [(x, y, z) for x in (0, 3) for y in (0, 3) for z in (0, 3)]
+    for k, spot in enumerate(spots):
+        ball = sphere(spot, count=64, stacks=32) if spot == (0, 0, 0) else sphere(spot)
+        cases.append((f"sphere at {spot}", Operand(ball, kinds[k % 2]), Operand(cube, kinds[(k + 1) % 2]),
+                      (UNION, INTERSECT, SUBTRACT)))
+    cases.append(("tangent spheres", Operand(sphere((0, 0, 0)), "pface"), Operand(sphere((2, 0, 0)), "solid"),
+                  (UNION, SUBTRACT)))
+    cases.append(("pole on a face", Operand(sphere((1.5, 1.5, 4)), "solid"), Operand(cube, "pface"),
+                  (UNION, SUBTRACT)))
+    cases.append(("torus halved through its axis", Operand(torus_grid((0, 0, 0), 2.0, 0.5, 32, 16), "pmesh"),
+                  Operand(box(0, -3, -1, 3, 3, 1), "solid"), (UNION, INTERSECT, SUBTRACT)))
+    for offset in (0.0, 1e-16, 1e-12):
+        cases.append((f"ridge {offset:g} into a face", Operand(prism(0.5, 2.5, 0.5, 2.5, 1, 1.5, -offset), "pface"),
+                      Operand(box(0, 0, -1, 3, 3, 0), "pface"), (UNION, INTERSECT, SUBTRACT)))
+    cases.append(("boxes sharing an edge", Operand(box(0, 0, 0, 1, 1, 1), "pface"),
+                  Operand(box(1, 1, 0, 2, 2, 1), "solid"), (UNION, SUBTRACT)))
+    cases.append(("boxes sharing a vertex", Operand(box(0, 0, 0, 1, 1, 1), "solid"),
+                  Operand(box(1, 1, 1, 2, 2, 2), "pface"), (UNION, SUBTRACT)))
+    # A grid of spheres and boxes on integer coordinates, every pair.
+    grid = [("box", box(0, 0, 0, 2, 2, 2)), ("box beside", box(2, 0, 0, 4, 2, 2)),
+            ("sphere on a corner", sphere((2, 2, 2), 1.5)), ("sphere on an edge", sphere((2, 0, 1)))]
+    for i in range(len(grid)):
+        for j in range(i + 1, len(grid)):
+            # Boxes sharing a face have no common volume.
+            operations = (UNION, SUBTRACT) if (i, j) == (0, 1) else (UNION, INTERSECT, SUBTRACT)
+            cases.append((f"grid: {grid[i][0]} and {grid[j][0]}", Operand(grid[i][1], kinds[(i + j) % 2]),
+                          Operand(grid[j][1], kinds[(i + j + 1) % 2]), operations))
+    return cases
+
+
+def stress_cases(count, seed):
+    """Seeded random pairs: rotated and scaled or grid-aligned boxes and
+    spheres; every trial keeps its own operation."""
+    rng = random.Random(seed)
+
+    def shape():
+        if rng.random() < 0.5:
+            if rng.random() < 0.5:  # on the integer grid
+                x, y, z = (rng.randint(0, 3) for _ in range(3))
+                return box(x, y, z, x + rng.randint(1, 3), y + rng.randint(1, 3), z + rng.randint(1, 3))
+            mesh = box(0, 0, 0, rng.uniform(0.5, 3), rng.uniform(0.5, 3), rng.uniform(0.5, 3))
+        else:
+            count = rng.choice((8, 12, 16, 24))
+            if rng.random() < 0.5:
+                return sphere((rng.randint(0, 4), rng.randint(0, 4), rng.randint(0, 4)), rng.randint(1, 2),
+                              count, count // 2)
+            mesh = sphere((0, 0, 0), rng.uniform(0.5, 2), count, count // 2)
+        matrix = (Matrix44.scale(rng.uniform(0.2, 5), rng.uniform(0.2, 5), rng.uniform(0.2, 5))
+                  if rng.random() < 0.3 else Matrix44())
+        matrix = matrix @ Matrix44.axis_rotate((rng.random(), rng.random(), rng.random() + 0.1),
+                                               rng.uniform(0, 2 * math.pi))
+        matrix = matrix @ Matrix44.translate(rng.uniform(0, 4), rng.uniform(0, 4), rng.uniform(0, 4))
+        return MeshTransformer.from_builder(mesh).transform(matrix)
+
+    cases = []
+    for t in range(count):
+        a, b = shape(), shape()
+        cases.append((f"trial {t}", Operand(a, rng.choice(("pface", "solid"))),
+                      Operand(b, rng.choice(("pface", "solid"))), (rng.choice((UNION, INTERSECT, SUBTRACT)),)))
+    return cases
+
+
+def run_cases(cases, result_setting, work, must_succeed):
+    """One drawing and one cadhost run for every (case, operation); returns
+    the probe's manifest lines and what each command left."""
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    commands = []  # (name, operation, layer, a handle, b handle)
+    script = []
+    for name, a, b, operations in cases:
+        for operation in operations:
+            layer = f"K{len(commands)}"
+            doc.layers.add(layer)
+            first, second = a.add(msp, layer), b.add(msp, "0")
+            commands.append((name, operation, layer, first.dxf.handle, second.dxf.handle))
+            if operation == SUBTRACT:
+                script.append(f"KVSubtract\n{first.dxf.handle}\n\n{second.dxf.handle}\n\n")
+            else:
+                script.append(f"{COMMAND[operation]}\n{first.dxf.handle} {second.dxf.handle}\n\n")
+    source = os.path.join(work, f"in{result_setting}.dxf")
+    saved = os.path.join(work, f"out{result_setting}.dxf")
+    reg = os.path.join(work, "registry.reg")
+    doc.saveas(source)
+    kvpeer.registry(reg, result_setting, 0)
+    rc, out = kvpeer.run_cadhost(args.cadhost, args.module, source, "".join(script), saved, reg)
+    if not check(f"Result {result_setting}: cadhost ran", rc == 0, out[-2000:]):
+        return []
+    before = ezdxf.readfile(source)
+    after = ezdxf.readfile(saved)
+    auditor = after.audit()
+    check(f"Result {result_setting}: audit", not auditor.has_errors, [str(e) for e in auditor.errors][:5])
+    outputs = out.split("Command: ")[1:]
+    manifest = []
+    for k, (name, operation, layer, a, b) in enumerate(commands):
+        label = f"Result {result_setting}, {name}, {COMMAND[operation]}"
+        printed = outputs[k] if k < len(outputs) else ""
+        left = [e for e in after.modelspace() if e.dxf.layer == layer]
+        if "Failure [" in printed:
+            # A failure leaves both operands as they were.
+            kept = {e.dxf.handle for e in left} == {a} and after.entitydb.get(b) is not None
+            check(label + ": failure keeps the operands", kept, printed)
+            if kept:
+                check(label + ": operands unchanged",
+                      all(kvpeer.surface(after.entitydb[h]).vertices == kvpeer.surface(before.entitydb[h]).vertices
+                          for h in (a, b)))
+            check(label + ": succeeds", not must_succeed, printed.strip().splitlines()[-1:])
+            continue
+        if not check(label + ": one result", len(left) == 1 and left[0].dxf.handle != a,
+                     [e.dxftype() for e in left]):
+            continue
+        result = left[0]
+        wants_mesh = result_setting == 1 or (result_setting == 2 and before.entitydb[a].dxftype() != "3DSOLID")
+        check(label + ": kind", result.dxftype() == ("POLYLINE" if wants_mesh else "3DSOLID"), result.dxftype())
+        paths = [os.path.join(work, f"r{result_setting}_{k}_{part}.obj") for part in ("result", "a", "b")]
+        for path, entity in zip(paths, (result, before.entitydb[a], before.entitydb[b])):
+            kvpeer.write_obj(path, kvpeer.surface(entity))
+        manifest.append((label, wants_mesh, " ".join(paths) + f" {operation}"))
+    return manifest
+
+
+def judge(manifest, work):
+    listing = os.path.join(work, "manifest.txt")
+    with open(listing, "w") as f:
+        f.write("\n".join(line for _, _, line in manifest) + "\n")
+    probe = subprocess.run([args.probe, listing], capture_output=True, text=True, timeout=1800)
+    verdicts = [json.loads(line) for line in probe.stdout.splitlines() if line.startswith("{")]
+    check("probe", probe.returncode == 0 and len(verdicts) == len(manifest), probe.stderr[-2000:])
+    for (label, mesh, _), verdict in zip(manifest, verdicts):
+        check(label + ": closed and oriented", verdict.get("closed"), verdict)
+        check(label + ": no face of zero area", not verdict.get("zero_area"), verdict)
+        check(label + ": no crossing faces", not verdict.get("crossing"), verdict)
+        exact = verdict.get("exact", float("nan"))
+        # A mesh result passed through single precision, relative to its size.
+        tolerance = (1e-6 if mesh else 1e-9) * max(1.0, abs(exact))
+        check(label + ": exact volume", abs(verdict.get("volume", 0) - exact) <= tolerance,
+              (verdict.get("volume"), exact))
+
+
+with tempfile.TemporaryDirectory() as work:
+    manifest = []
+    for setting in (0, 1, 2):
+        manifest += run_cases(named_cases(), setting, work, must_succeed=True)
+    if args.stress:
+        trials = stress_cases(args.stress, args.seed)
+        third = (len(trials) + 2) // 3
+        for setting in (0, 1, 2):
+            manifest += run_cases(trials[setting * third:(setting + 1) * third], setting, work, must_succeed=False)
+    judge(manifest, work)
+    print(f"{len(manifest)} results judged")
+
+sys.exit(check.report())
