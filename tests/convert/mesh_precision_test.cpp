@@ -122,33 +122,24 @@ TEST_F(PrecisionTest, EveryConversionKeepsTheDoubles) {
              EXPECT_EQ(MeshToPolyFaceMesh(QuadMesh(p), polyface), 1);
              return ReadPolyFace(append(polyface)).vertices;
          }},
-        {"3D faces written",
-         [&](const Points& p) {
-             MeshToFaces(QuadMesh(p), L"0", color);
-             return AddedPoints();
-         }},
-        {"lines written",
-         [&](const Points& p) {
-             MeshEdgesToLines(QuadMesh(p), L"0", color);
-             return AddedPoints();
-         }},
-        {"points written",
-         [&](const Points& p) {
-             MeshVerticesToPoints(QuadMesh(p), L"0", color);
-             return AddedPoints();
-         }},
-        {"subdivision mesh written",
-         [&](const Points& p) {
-             AddSubDMesh(QuadMesh(p), L"0", color);
-             return AddedPoints();
-         }},
     };
+    // The writers that add entities to model space.
+    using Writer = int (*)(const ON_Mesh&, const CString&, const AcCmColor&);
+    const std::pair<const char*, Writer> writers[] = {{"3D faces written", MeshToFaces},
+                                                      {"lines written", MeshEdgesToLines},
+                                                      {"points written", MeshVerticesToPoints},
+                                                      {"subdivision mesh written", AddSubDMesh}};
     for (double c : {1000.1, 1e6 + 0.1}) {
         const Points corners = QuadAt(c);
         for (const auto& [name, convert] : conversions) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(c));
-            m_before = ModelSpace();
             EXPECT_EQ(Set(convert(corners)), Set(corners));
+        }
+        for (const auto& [name, write] : writers) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(c));
+            m_before = ModelSpace();
+            EXPECT_EQ(write(QuadMesh(corners), L"0", color), 1);
+            EXPECT_EQ(Set(AddedPoints()), Set(corners));
         }
     }
 }

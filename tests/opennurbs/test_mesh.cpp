@@ -112,6 +112,11 @@ TEST(Mesh, IsValidReportsWhatIsWrong) {
         {"repeated index", [](ON_Mesh& m) { m.m_F[0].vi[1] = 0; }, "m_F[0].vi[] has invalid"},
         {"infinite coordinate", [](ON_Mesh& m) { m.m_V[2].y = INFINITY; }, "m_V[2] is not valid"},
         {"normals out of step", [](ON_Mesh& m) { m.m_N.Append(ON_3fVector(0, 0, 1)); }, "m_N.Count() = 1"},
+        {"a double short", [](ON_Mesh& m) { m.m_dV.SetCount(2); }, "m_dV.Count() = 2"},
+        {"a double not finite", [](ON_Mesh& m) { m.m_dV[1].y = INFINITY; }, "m_dV[1] is not valid"},
+        {"doubles out of step", [](ON_Mesh& m) { m.m_dV[2].x += 1.0; }, "not synchronized"},
+        {"corners at one place", [](ON_Mesh& m) { m.SetVertex(1, ON_3dPoint(0, 0, 0)); },
+         "m_F[0] has degenerate double precision"},
     };
     for (const Case& c : cases) {
         ON_Mesh m = SquareWithTwins();
@@ -254,30 +259,6 @@ TEST(MeshDoubles, CullCompactCopyAndMoveCarryTheDoubles) {
     stale.m_dV.SetCount(2);
     EXPECT_EQ(stale.CullUnusedVertices(), 1);
     EXPECT_EQ(stale.m_dV.Count(), 0);
-}
-
-TEST(MeshDoubles, IsValidChecksTheDoubles) {
-    struct Case {
-        const char* what;
-        void (*spoil)(ON_Mesh&);
-        const char* message;
-    };
-    const Case cases[] = {
-        {"a double short", [](ON_Mesh& m) { m.m_dV.SetCount(2); }, "m_dV.Count() = 2"},
-        {"a double not finite", [](ON_Mesh& m) { m.m_dV[1].y = INFINITY; }, "m_dV[1] is not valid"},
-        {"out of step", [](ON_Mesh& m) { m.m_dV[2].x += 1.0; }, "not synchronized"},
-        {"corners at one double place", [](ON_Mesh& m) { m.SetVertex(1, ON_3dPoint(kFar, 0, 0)); },
-         "m_F[0] has degenerate double precision"},
-    };
-    for (const Case& c : cases) {
-        ON_Mesh m = FarSliver();
-        ASSERT_TRUE(m.IsValid()) << c.what;
-        c.spoil(m);
-        std::string log_text;
-        ON_TextLog log(log_text);
-        EXPECT_FALSE(m.IsValid(&log)) << c.what;
-        EXPECT_NE(log_text.find(c.message), std::string::npos) << c.what << ": " << log_text;
-    }
 }
 
 // Moving far from the origin and back: the doubles carry the fractions the

@@ -650,17 +650,22 @@ TEST_P(ExportedMesh, ObjReadByAssimp) {
     }
 }
 
+// Writes the mesh as a 3DM archive of the version given and prints what
+// rhino3dm reads of it (read_3dm.js); a failed write gives the library's text.
+ToolRun WrittenAndRead3dm(const ON_Mesh& mesh, const std::string& path, int version) {
+    if (!QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version)) return {-1, Narrow(QD3DM::GetError())};
+    return RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" + KV_READ_3DM + "' '" +
+                   path + "'");
+}
+
 TEST_P(ExportedMesh, ThreeDmReadByRhino3dm) {
     const Exported& c = GetParam();
     const ON_Mesh mesh = c.make();
     const std::string dir = TestDir();
     for (int version : {3, 4, 5}) {
         SCOPED_TRACE(version);
-        const std::string path = dir + "/mesh" + std::to_string(version) + ".3dm";
-        ASSERT_EQ(QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version), 1)
-            << Narrow(QD3DM::GetError());
-        const ToolRun run = RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" +
-                                    KV_READ_3DM + "' '" + path + "'");
+        const ToolRun run =
+            WrittenAndRead3dm(mesh, dir + "/mesh" + std::to_string(version) + ".3dm", version);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("\"objects\":1,"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"type\":\"Mesh\""), std::string::npos) << run.output;
@@ -735,11 +740,7 @@ TEST_P(FarMesh, ThreeDmVersion5KeepsTheDoubles) {
     const std::string dir = TestDir();
     for (int version : {4, 5}) {
         SCOPED_TRACE(version);
-        const std::string path = dir + "/far" + std::to_string(version) + ".3dm";
-        ASSERT_EQ(QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version), 1)
-            << Narrow(QD3DM::GetError());
-        const ToolRun run = RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" +
-                                    KV_READ_3DM + "' '" + path + "'");
+        const ToolRun run = WrittenAndRead3dm(mesh, dir + "/far" + std::to_string(version) + ".3dm", version);
         ASSERT_EQ(run.status, 0) << run.output;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"("min":\[([^,]+),([^,]+),([^\]]+)\])")))
