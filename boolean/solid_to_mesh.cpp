@@ -53,8 +53,9 @@ CString TemporaryStlPath() {
     return path;
 }
 
-// A solid below the origin is written from a copy moved into the positive
-// octant; its STL coordinates then start at zero on the shifted axes.
+// A solid away from the origin is written from a copy whose extents start
+// at the origin: binary STL holds floats, whose step grows with the distance
+// from the origin, so at the origin it is set by the solid's size alone.
 Acad::ErrorStatus WriteShiftedStl(AcDb3dSolid* solid, const AcGeVector3d& shift, const CString& path,
                                   bool& copied) {
     NewObject<AcRxObject> clone(solid->clone());
@@ -100,9 +101,9 @@ int Solid3dToMesh(AcDb3dSolid* solid, ON_Mesh& mesh, const double* facetres) {
         return 0;
     }
     const AcGePoint3d low = extents.minPoint();
-    const AcGeVector3d shift(low.x < 0.0 ? -low.x : 0.0, low.y < 0.0 ? -low.y : 0.0,
-                             low.z < 0.0 ? -low.z : 0.0);
-    const bool shifted = low.x < 0.0 || low.y < 0.0 || low.z < 0.0;
+    const AcGeVector3d shift(low.x != 0.0 ? -low.x : 0.0, low.y != 0.0 ? -low.y : 0.0,
+                             low.z != 0.0 ? -low.z : 0.0);
+    const bool shifted = low.x != 0.0 || low.y != 0.0 || low.z != 0.0;
 
     Acad::ErrorStatus written = Acad::eOk;
     const CString path = TemporaryStlPath();
@@ -124,7 +125,12 @@ int Solid3dToMesh(AcDb3dSolid* solid, ON_Mesh& mesh, const double* facetres) {
         return 0;
     }
     if (!ReadTemporaryStl(path, mesh)) return 0;
-    if (shifted) mesh.Translate(ON_3dVector(-shift.x, -shift.y, -shift.z));
+    if (shifted) {
+        // Back where the solid lies, in double precision: the floats read are
+        // exact, and the doubles keep what adding the shift to them gives.
+        mesh.UpdateDoublePrecisionVertices();
+        mesh.Translate(ON_3dVector(-shift.x, -shift.y, -shift.z));
+    }
     return 1;
 }
 

@@ -7,7 +7,10 @@
 
 namespace {
 
-AcGePoint3d ToPoint(const ON_3fPoint& p) {
+// Vertex i where the drawing gets it: in double precision where the mesh
+// has its doubles in step, so coordinates far from the origin keep their fractions.
+AcGePoint3d PointOf(const ON_Mesh& mesh, int i) {
+    const ON_3dPoint p = mesh.Vertex(i);
     return AcGePoint3d(p.x, p.y, p.z);
 }
 
@@ -47,9 +50,8 @@ int ForEachMesh(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, cons
 } // namespace
 
 int MeshToPolyFaceMesh(const ON_Mesh& mesh, AcDbPolyFaceMesh* polyFaceMesh, Acad::ErrorStatus& status) {
-    const ON_3fPoint* V = mesh.m_V.Array();
     for (int i = 0; i < mesh.VertexCount(); ++i) {
-        status = AppendFaceVertex(polyFaceMesh, ToPoint(V[i]));
+        status = AppendFaceVertex(polyFaceMesh, PointOf(mesh, i));
         if (status != Acad::eOk) {
             ConversionErrorText = ErrorStatusText(status);
             return 0;
@@ -73,7 +75,6 @@ int MeshToPolyFaceMesh(const ON_Mesh& mesh, AcDbPolyFaceMesh* polyFaceMesh) {
 }
 
 int MeshToFaces(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color) {
-    const ON_3fPoint* V = mesh.m_V.Array();
     const int vertexCount = mesh.VertexCount();
     for (int j = 0; j < mesh.FaceCount(); ++j) {
         const ON_MeshFace& f = mesh.m_F[j];
@@ -81,7 +82,7 @@ int MeshToFaces(const ON_Mesh& mesh, const CString& layer, const AcCmColor& colo
         if (!IndicesInRange(f, vertexCount)) continue;
         auto face = std::make_unique<AcDbFace>();
         for (Adesk::UInt16 k = 0; k < 4; ++k)
-            face->setVertexAt(k, ToPoint(V[f.vi[k]]));
+            face->setVertexAt(k, PointOf(mesh, f.vi[k]));
         AppendAndClose(std::move(face), layer, color);
     }
     return 1;
@@ -94,11 +95,10 @@ int MeshesToFaces(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, co
 int MeshEdgesToLines(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color) {
     if (mesh.VertexCount() == 0) return 1;
     const ON_MeshTopology& top = mesh.Topology();
-    const ON_3fPoint* V = mesh.m_V.Array();
     for (int e = 0; e < top.TopEdgeCount(); ++e) {
         const ON_MeshTopologyEdge& edge = top.m_tope[e];
-        const AcGePoint3d start = ToPoint(V[top.m_topv[edge.m_topvi[0]].m_vi[0]]);
-        const AcGePoint3d end = ToPoint(V[top.m_topv[edge.m_topvi[1]].m_vi[0]]);
+        const AcGePoint3d start = PointOf(mesh, top.m_topv[edge.m_topvi[0]].m_vi[0]);
+        const AcGePoint3d end = PointOf(mesh, top.m_topv[edge.m_topvi[1]].m_vi[0]);
         AppendAndClose(std::make_unique<AcDbLine>(start, end), layer, color);
     }
     return 1;
@@ -111,9 +111,8 @@ int MeshesEdgesToLines(const ON_ClassArray<ON_Mesh>& meshes, const CString& laye
 int MeshVerticesToPoints(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color) {
     if (mesh.VertexCount() == 0) return 1;
     const ON_MeshTopology& top = mesh.Topology();
-    const ON_3fPoint* V = mesh.m_V.Array();
     for (int t = 0; t < top.TopVertexCount(); ++t)
-        AppendAndClose(std::make_unique<AcDbPoint>(ToPoint(V[top.m_topv[t].m_vi[0]])), layer, color);
+        AppendAndClose(std::make_unique<AcDbPoint>(PointOf(mesh, top.m_topv[t].m_vi[0])), layer, color);
     return 1;
 }
 
@@ -127,7 +126,7 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh) {
     const int faceCount = mesh.FaceCount();
     AcGePoint3dArray vertices(vertexCount);
     for (int i = 0; i < vertexCount; ++i)
-        vertices.append(ToPoint(mesh.m_V[i]));
+        vertices.append(PointOf(mesh, i));
     AcArray<Adesk::Int32> faces(5 * faceCount);
     for (int j = 0; j < faceCount; ++j) {
         const ON_MeshFace& f = mesh.m_F[j];

@@ -45,8 +45,21 @@ rhino3dmFactory().then((rhino) => {
                `colour count ${mesh.vertexColors().count}, expected ${entry.colors}`);
         for (const [i, x, y, z] of entry.sampleVertices) {
           const p = V.get(i);
-          expect(Math.abs(p[0] - x) + Math.abs(p[1] - y) + Math.abs(p[2] - z) < 1e-9,
+          expect(p[0] === x && p[1] === y && p[2] === z,
                  `vertex ${i} is ${JSON.stringify(p)}, expected ${[x, y, z]}`);
+        }
+        // openNURBS keeps the doubles only where they round to the floats it
+        // read; a brep made from the mesh takes its vertices from them.
+        expect(V.useDoublePrecisionVertices === entry.doubles,
+               `double-precision vertices ${V.useDoublePrecisionVertices}, expected ${entry.doubles}`);
+        if (entry.sampleDoubles.length > 0 && entry.faces <= 2000) {
+          const brepVertices = rhino.Brep.createFromMesh(mesh, true).vertices();
+          const locations = [];
+          for (let k = 0; k < brepVertices.count; k++) locations.push(brepVertices.get(k).location);
+          for (const p of entry.sampleDoubles) {
+            expect(locations.some((q) => q[0] === p[0] && q[1] === p[1] && q[2] === p[2]),
+                   `no brep vertex at the double ${p}`);
+          }
         }
         for (const [i, ...vi] of entry.sampleFaces) {
           const f = F.get(i);

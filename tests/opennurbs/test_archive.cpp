@@ -219,3 +219,68 @@ TEST(Archive, FileArchiveWritesThroughToTheFile) {
     EXPECT_EQ(static_cast<std::size_t>(in.tellg()), same.bytes.size());
     std::remove(path.c_str());
 }
+
+namespace {
+
+std::vector<std::size_t> Find(const Bytes& b, std::uint32_t typecode) {
+    std::vector<std::size_t> at;
+    for (std::size_t p = 0; p + 4 <= b.size(); ++p)
+        if (U32(b, p) == typecode) at.push_back(p);
+    return at;
+}
+
+} // namespace
+
+// openNURBS keeps a mesh's doubles in a version 5 archive as the user data of
+// its class ON_V5_MeshDoubleVertices, checked by the CRCs of both arrays
+// (rhino3dm reads them back: the peer test). Versions 3 and 4 have no doubles.
+TEST(Archive, Version5CarriesTheDoublesAsOpenNurbsUserData) {
+    ON_Mesh mesh = Grid(3);
+    mesh.Translate(ON_3dVector(1e6 + 0.1, 1e4 + 0.1, 0));
+    ASSERT_TRUE(mesh.HasSynchronizedDoubleAndSinglePrecisionVertices());
+    const int n = mesh.VertexCount();
+    for (int version : {3, 4, 50}) {
+        SCOPED_TRACE(version);
+        MemoryArchive a;
+        ASSERT_TRUE(ON_WriteOneObjectArchive(a, version, mesh)) << a.ErrorText();
+        const Bytes& b = a.bytes;
+        const std::vector<std::size_t> found = Find(b, TCODE_OPENNURBS_CLASS_USERDATA);
+        if (version != 50) {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        std::size_t p = found[0] + 12;
+        EXPECT_EQ(b[p++], 0x22) << "user data record version 2.2";
+        ASSERT_EQ(U32(b, p), TCODE_OPENNURBS_CLASS_USERDATA_HEADER);
+        const std::size_t header = p + 12, header_length = static_cast<std::size_t>(Length(b, p + 4, 8));
+        EXPECT_EQ(header_length, 16u + 16 + 4 + 128 + 16 + 1 + 4 + 4 + 4);
+        const unsigned char class_id[16] = {0x75, 0x4e, 0xf2, 0x17, 0xbe, 0x21, 0x7b, 0x4a,
+                                            0x9f, 0x3d, 0x7f, 0x85, 0x22, 0x52, 0x47, 0xe3};
+        EXPECT_EQ(std::memcmp(&b[header], class_id, 16), 0);
+        EXPECT_EQ(ON_CRC32(0, header_length - 4, &b[header]), U32(b, header + header_length - 4));
+        p = header + header_length;
+        ASSERT_EQ(U32(b, p), TCODE_ANONYMOUS_CHUNK);
+        ASSERT_EQ(U32(b, p + 12), TCODE_ANONYMOUS_CHUNK);
+        const std::size_t payload = p + 24;
+        const std::size_t payload_length = static_cast<std::size_t>(Length(b, p + 16, 8));
+        const std::uint32_t expected_ints[] = {1,
+                                               0,
+                                               std::uint32_t(n),
+                                               std::uint32_t(n),
+                                               ON_CRC32(0, n * sizeof(ON_3fPoint), mesh.m_V.Array()),
+                                               ON_CRC32(0, n * sizeof(ON_3dPoint), mesh.m_dV.Array()),
+                                               std::uint32_t(n)};
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(U32(b, payload + 4 * k), expected_ints[k]) << k;
+        EXPECT_EQ(std::memcmp(&b[payload + 28], mesh.m_dV.Array(), n * sizeof(ON_3dPoint)), 0);
+        EXPECT_EQ(payload_length, 28 + n * sizeof(ON_3dPoint) + 4);
+        EXPECT_EQ(ON_CRC32(0, payload_length - 4, &b[payload]), U32(b, payload + payload_length - 4));
+    }
+
+    // Doubles a reader could not trust are not written.
+    mesh.m_V[0].x += 1.0f;
+    MemoryArchive a;
+    ASSERT_TRUE(ON_WriteOneObjectArchive(a, 5, mesh));
+    EXPECT_TRUE(Find(a.bytes, TCODE_OPENNURBS_CLASS_USERDATA).empty());
+}

@@ -150,15 +150,23 @@ ON_Mesh Square() {
     return mesh;
 }
 
+// Relative to the first point, so that a body far from the origin loses
+// nothing to cancellation.
 double SignedVolume(const kvf::Polyhedron& body) {
     double volume = 0.0;
+    const double* o = body.points.data();
     for (size_t l = 0; l < body.loopCount(); ++l) {
         const uint32_t* loop = &body.loopVertices[body.loopStart[l]];
         const size_t n = body.loopStart[l + 1] - body.loopStart[l];
-        const double* a = &body.points[3 * loop[0]];
+        auto at = [&](size_t k, double p[3]) {
+            for (int i = 0; i < 3; ++i)
+                p[i] = body.points[3 * loop[k] + i] - o[i];
+        };
+        double a[3], b[3], c[3];
+        at(0, a);
         for (size_t k = 1; k + 1 < n; ++k) {
-            const double* b = &body.points[3 * loop[k]];
-            const double* c = &body.points[3 * loop[k + 1]];
+            at(k, b);
+            at(k + 1, c);
             volume += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
                       a[2] * (b[0] * c[1] - b[1] * c[0]);
         }
@@ -642,17 +650,22 @@ TEST_P(ExportedMesh, ObjReadByAssimp) {
     }
 }
 
+// Writes the mesh as a 3DM archive of the version given and prints what
+// rhino3dm reads of it (read_3dm.js); a failed write gives the library's text.
+ToolRun WrittenAndRead3dm(const ON_Mesh& mesh, const std::string& path, int version) {
+    if (!QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version)) return {-1, Narrow(QD3DM::GetError())};
+    return RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" + KV_READ_3DM + "' '" +
+                   path + "'");
+}
+
 TEST_P(ExportedMesh, ThreeDmReadByRhino3dm) {
     const Exported& c = GetParam();
     const ON_Mesh mesh = c.make();
     const std::string dir = TestDir();
     for (int version : {3, 4, 5}) {
         SCOPED_TRACE(version);
-        const std::string path = dir + "/mesh" + std::to_string(version) + ".3dm";
-        ASSERT_EQ(QD3DM::GeometryTo3DM(&mesh, CString(path.c_str()), version), 1)
-            << Narrow(QD3DM::GetError());
-        const ToolRun run = RunTool(std::string("NODE_PATH='") + KV_NODE_PATH + "' '" + KV_NODE + "' '" +
-                                    KV_READ_3DM + "' '" + path + "'");
+        const ToolRun run =
+            WrittenAndRead3dm(mesh, dir + "/mesh" + std::to_string(version) + ".3dm", version);
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("\"objects\":1,"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"type\":\"Mesh\""), std::string::npos) << run.output;
@@ -667,6 +680,96 @@ TEST_P(ExportedMesh, ThreeDmReadByRhino3dm) {
 INSTANTIATE_TEST_SUITE_P(Meshes, ExportedMesh, ::testing::ValuesIn(kExported),
                          [](const ::testing::TestParamInfo<Exported>& info) {
                              return std::string(info.param.name);
+                         });
+
+// ---- double precision -------------------------------------------------------
+
+// The box of Box(0, sx, sy, sz) moved to (c, c, c); its doubles hold c exactly.
+ON_Mesh BoxAt(double c, double sx, double sy, double sz) {
+    ON_Mesh mesh = Box(0.0, sx, sy, sz);
+    mesh.Translate(ON_3dVector(c, c, c));
+    return mesh;
+}
+
+// Far from the origin a box thinner than the float step there: only its
+// doubles keep its faces apart.
+const double kPlaces[] = {1000.1, 1e6 + 0.1};
+
+class FarMesh : public ::testing::TestWithParam<double> {};
+
+TEST_P(FarMesh, SatHoldsTheDoubles) {
+    const double c = GetParam();
+    for (double thickness : {1.0, 0.01}) {
+        SCOPED_TRACE(thickness);
+        const ON_Mesh mesh = BoxAt(c, thickness, 2, 3);
+        ASSERT_EQ(mesh.Vertex(0), ON_3dPoint(c, c, c));
+        const std::string path = TestDir() + "/far.sat";
+        ASSERT_EQ(QDACISMesh::MeshToSAT(mesh, CString(path.c_str()), 1), 1) << Narrow(QDACISMesh::GetError());
+        const kvf::SatReadResult read = kvf::readSatFile(path);
+        ASSERT_TRUE(read.ok()) << read.error.describe();
+        ASSERT_EQ(read.bodies.size(), 1u);
+        const kvf::Polyhedron& body = read.bodies[0];
+        ASSERT_EQ(body.vertexCount(), 8u);
+        for (size_t i = 0; i < 8; ++i) {
+            bool found = false;
+            for (int k = 0; k < 8; ++k)
+                found = found || ON_3dPoint(&body.points[3 * i]) == mesh.Vertex(k);
+            EXPECT_TRUE(found) << "SAT vertex " << i << " is none of the mesh's";
+        }
+        EXPECT_NEAR(SignedVolume(body), thickness * 6.0, 1e-9);
+    }
+}
+
+TEST_P(FarMesh, ObjPrintsTheDoublesInFull) {
+    const double c = GetParam();
+    const ON_Mesh mesh = BoxAt(c, 1, 2, 3);
+    const std::string path = TestDir() + "/far.obj";
+    ASSERT_EQ(QDOBJ::MeshToOBJ(mesh, CString(path.c_str()), 0), 1) << Narrow(QDOBJ::GetError());
+    std::ifstream in(path);
+    std::string tag;
+    int i = 0;
+    for (double x, y, z; in >> tag && tag == "v" && in >> x >> y >> z; ++i)
+        EXPECT_EQ(ON_3dPoint(x, y, z), mesh.Vertex(i)) << i;
+    EXPECT_EQ(i, 8);
+}
+
+// rhino3dm's box of a mesh comes from its doubles when it has them.
+TEST_P(FarMesh, ThreeDmVersion5KeepsTheDoubles) {
+    const double c = GetParam();
+    const ON_Mesh mesh = BoxAt(c, 1, 2, 3);
+    const std::string dir = TestDir();
+    for (int version : {4, 5}) {
+        SCOPED_TRACE(version);
+        const ToolRun run = WrittenAndRead3dm(mesh, dir + "/far" + std::to_string(version) + ".3dm", version);
+        ASSERT_EQ(run.status, 0) << run.output;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.output, m, std::regex(R"("min":\[([^,]+),([^,]+),([^\]]+)\])")))
+            << run.output;
+        const ON_3dPoint expected = version == 5 ? mesh.Vertex(0) : ON_3dPoint(mesh.m_V[0]);
+        EXPECT_EQ(ON_3dPoint(std::stod(m[1]), std::stod(m[2]), std::stod(m[3])), expected) << run.output;
+    }
+}
+
+// Binary STL is single precision by format: the floats go out and come back.
+TEST_P(FarMesh, StlHoldsTheFloats) {
+    const ON_Mesh mesh = BoxAt(GetParam(), 1, 2, 3);
+    const std::string path = TestDir() + "/far.stl";
+    ASSERT_EQ(QDSTL::MeshToSTL(mesh, CString(path.c_str()), QDSTL::kBinary), 1) << Narrow(QDSTL::GetError());
+    ON_Mesh back;
+    ASSERT_EQ(QDSTL::STLToMesh(CString(path.c_str()), back), 1) << Narrow(QDSTL::GetError());
+    EXPECT_FALSE(back.HasDoublePrecisionVertices());
+    ASSERT_EQ(back.VertexCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        bool found = false;
+        for (int k = 0; k < 8; ++k)
+            found = found || back.m_V[i] == mesh.m_V[k];
+        EXPECT_TRUE(found) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FarMesh, ::testing::ValuesIn(kPlaces),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return info.param < 1e4 ? std::string("Thousand") : std::string("Million");
                          });
 
 // ---- export option forms on the console ---------------------------------------

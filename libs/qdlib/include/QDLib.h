@@ -13,7 +13,8 @@
 class QDLIB_API QDACISMesh {
   public:
     // Writes the mesh as one faceted ACIS body (SAT 7.0): one planar face per
-    // mesh face, edges and vertices shared between faces. Corners at the same
+    // mesh face, edges and vertices shared between faces, at the mesh's
+    // double-precision vertices where it has them. Corners at the same
     // location are welded, degenerate faces and unused vertices are left out,
     // and a quad whose corners do not lie in one plane becomes two triangles.
     // bodyType 1: a solid body (its faces are turned outwards when the mesh
@@ -37,7 +38,8 @@ class QDLIB_API QDSTL {
     // Asks on the console for binary or ASCII, the current value as default.
     // 0: cancelled, option unchanged.
     static int GetSTLExportOptions(int& option, const HWND* owner);
-    // Writes the mesh's faces as triangles (quads split in two).
+    // Writes the mesh's faces as triangles (quads split in two). STL holds
+    // single precision: the mesh's floats are written.
     static int MeshToSTL(const ON_Mesh& mesh, CString path, int option);
     static CString GetError();
 };
@@ -45,7 +47,8 @@ class QDLIB_API QDSTL {
 class QDLIB_API QDOBJ {
   public:
     // Writes a Wavefront OBJ file: v lines, then f lines (1-based indices,
-    // triangles and quads as they are). option must be 0.
+    // triangles and quads as they are). Coordinates are written in full: the
+    // double-precision vertices where the mesh has them. option must be 0.
     static int MeshToOBJ(const ON_Mesh& mesh, CString path, int option);
     static CString GetError();
 };
@@ -56,7 +59,8 @@ class QDLIB_API QD3DM {
     // value as default. 0: cancelled, option unchanged.
     static int Get3DMExportOptions(int& option, const HWND* owner);
     // Writes a 3DM archive of the given version holding the geometry. Only
-    // meshes are supported. The file is created only when the archive is complete.
+    // meshes are supported; version 5 keeps their double-precision vertices.
+    // The file is created only when the archive is complete.
     static int GeometryTo3DM(const ON_Geometry* geometry, CString path, int version);
     static CString GetError();
 };

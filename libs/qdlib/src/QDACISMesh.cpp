@@ -10,6 +10,7 @@
 #include "mesh_io.h"
 
 static_assert(sizeof(ON_3fPoint) == 3 * sizeof(float), "mesh vertices are read as a flat float array");
+static_assert(sizeof(ON_3dPoint) == 3 * sizeof(double), "mesh vertices are read as a flat double array");
 
 namespace {
 
@@ -37,16 +38,19 @@ double Dot(const Vec& a, const Vec& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Appends one mesh to the body as its own shell. Corners are welded by exact
-// position, so faces that meet share edges and vertices in the SAT file.
-class ShellBuilder {
+// Appends one mesh to the body as its own shell, from its vertices in double
+// precision where it has them in step with its floats (SAT holds doubles),
+// else from its floats. Corners are welded by exact position, so faces that
+// meet share edges and vertices in the SAT file.
+template <class MeshVertex> class ShellBuilder {
   public:
-    ShellBuilder(const ON_Mesh& mesh, kvf::Polyhedron& body) : m_mesh(mesh), m_body(body) {}
+    ShellBuilder(const ON_Mesh& mesh, const MeshVertex* points, kvf::Polyhedron& body)
+        : m_mesh(mesh), m_points(points), m_body(body) {}
 
     // Returns the number of faces added.
     size_t Build() {
         const int vertexCount = m_mesh.VertexCount();
-        qdlib::WeldPoints(&m_mesh.m_V[0].x, static_cast<size_t>(vertexCount), m_weldedOf, m_firstOf);
+        qdlib::WeldPoints(&m_points[0].x, static_cast<size_t>(vertexCount), m_weldedOf, m_firstOf);
         m_bodyIndex.assign(m_firstOf.size(), UINT32_MAX);
         // Room for the worst case (every quad split in two) up front: growing
         // the arrays face by face copies them and faults in fresh pages again.
@@ -89,7 +93,7 @@ class ShellBuilder {
     }
 
     Vec MeshPoint(uint32_t welded) const {
-        const ON_3fPoint& p = m_mesh.m_V[static_cast<int>(m_firstOf[welded])];
+        const MeshVertex& p = m_points[m_firstOf[welded]];
         return {p.x, p.y, p.z};
     }
 
@@ -153,11 +157,9 @@ class ShellBuilder {
             AddPolygon(corners, 4);
             return;
         }
-        const ON_3fPoint& a = m_mesh.m_V[static_cast<int>(m_firstOf[corners[0]])];
-        const ON_3fPoint& b = m_mesh.m_V[static_cast<int>(m_firstOf[corners[1]])];
-        const ON_3fPoint& c = m_mesh.m_V[static_cast<int>(m_firstOf[corners[2]])];
-        const ON_3fPoint& d = m_mesh.m_V[static_cast<int>(m_firstOf[corners[3]])];
-        if (qdlib::SplitAlongBD(a, b, c, d)) {
+        const MeshVertex* p = m_points;
+        if (qdlib::SplitAlongBD(p[m_firstOf[corners[0]]], p[m_firstOf[corners[1]]], p[m_firstOf[corners[2]]],
+                                p[m_firstOf[corners[3]]])) {
             const uint32_t first[3] = {corners[0], corners[1], corners[3]};
             const uint32_t second[3] = {corners[1], corners[2], corners[3]};
             AddPolygon(first, 3);
@@ -171,6 +173,7 @@ class ShellBuilder {
     }
 
     const ON_Mesh& m_mesh;
+    const MeshVertex* m_points; // one per mesh vertex
     kvf::Polyhedron& m_body;
     std::vector<uint32_t> m_weldedOf;  // mesh vertex -> welded point
     std::vector<uint32_t> m_firstOf;   // welded point -> its first mesh vertex
@@ -185,6 +188,13 @@ bool CheckOption(const wchar_t* name, int value) {
     return Fail(text);
 }
 
+// False when no face of the mesh has an area.
+template <class Builder> bool BuildShell(Builder&& shell, bool solid) {
+    if (shell.Build() == 0) return false;
+    if (solid) shell.OrientOutwards();
+    return true;
+}
+
 bool AddShell(const ON_Mesh& mesh, int meshNumber, bool solid, kvf::Polyhedron& body) {
     CString problem;
     if (!qdlib::CheckMeshForWriting(mesh, false, problem)) {
@@ -195,8 +205,10 @@ bool AddShell(const ON_Mesh& mesh, int meshNumber, bool solid, kvf::Polyhedron& 
         }
         return Fail(problem);
     }
-    ShellBuilder shell(mesh, body);
-    if (shell.Build() == 0) {
+    const bool built = mesh.HasSynchronizedDoubleAndSinglePrecisionVertices()
+                           ? BuildShell(ShellBuilder<ON_3dPoint>(mesh, mesh.m_dV.Array(), body), solid)
+                           : BuildShell(ShellBuilder<ON_3fPoint>(mesh, mesh.m_V.Array(), body), solid);
+    if (!built) {
         CString text;
         if (meshNumber >= 0)
             text.Format(L"Mesh %d has no face with an area", meshNumber);
@@ -204,7 +216,6 @@ bool AddShell(const ON_Mesh& mesh, int meshNumber, bool solid, kvf::Polyhedron& 
             text = L"The mesh has no face with an area";
         return Fail(text);
     }
-    if (solid) shell.OrientOutwards();
     return true;
 }
 

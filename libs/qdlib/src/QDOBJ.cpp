@@ -42,7 +42,7 @@ class LineWriter {
 
   private:
     static constexpr size_t kSize = 1 << 20;
-    static constexpr size_t kLongestLine = 128; // "v" and three shortest floats, or "f" and four ints
+    static constexpr size_t kLongestLine = 128; // "v" and three shortest doubles, or "f" and four ints
     FILE* m_file;
     std::unique_ptr<char[]> m_buffer;
     size_t m_used = 0;
@@ -74,9 +74,9 @@ int QDOBJ::MeshToOBJ(const ON_Mesh& mesh, CString path, int option) {
     }
     LineWriter out(file.get());
     bool ok = true;
-    for (int v = 0; v < mesh.VertexCount() && ok; ++v) {
-        if (!(ok = out.Room())) break;
-        const ON_3fPoint& p = mesh.m_V[v];
+    // Each coordinate in the shortest text that reads back to the same
+    // number: the double where the mesh has its doubles in step, else the float.
+    auto vertexLine = [&out](const auto& p) {
         out.Text("v ", 2);
         out.Number(p.x);
         out.Char(' ');
@@ -84,6 +84,14 @@ int QDOBJ::MeshToOBJ(const ON_Mesh& mesh, CString path, int option) {
         out.Char(' ');
         out.Number(p.z);
         out.Char('\n');
+    };
+    const bool doubles = mesh.HasSynchronizedDoubleAndSinglePrecisionVertices();
+    for (int v = 0; v < mesh.VertexCount() && ok; ++v) {
+        if (!(ok = out.Room())) break;
+        if (doubles)
+            vertexLine(mesh.m_dV[v]);
+        else
+            vertexLine(mesh.m_V[v]);
     }
     for (int f = 0; f < mesh.FaceCount() && ok; ++f) {
         if (!(ok = out.Room())) break;

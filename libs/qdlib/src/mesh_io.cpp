@@ -57,31 +57,37 @@ bool CheckMeshForWriting(const ON_Mesh& mesh, bool allVertices, CString& error) 
 
 namespace {
 
-uint32_t FloatBits(float value) {
+uint64_t Bits(float value) {
     value += 0.0f; // -0 becomes +0, so both hash alike
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
 
-uint64_t HashPoint(const float* p) {
-    uint64_t h = FloatBits(p[0]) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) + FloatBits(p[1]) * 0xC2B2AE3D27D4EB4Full;
-    h ^= (h >> 31) + FloatBits(p[2]) * 0x165667B19E3779F9ull;
+uint64_t Bits(double value) {
+    value += 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+template <class Real> uint64_t HashPoint(const Real* p) {
+    uint64_t h = Bits(p[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + Bits(p[1]) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (h >> 31) + Bits(p[2]) * 0x165667B19E3779F9ull;
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     return h;
 }
 
-bool SamePoint(const float* a, const float* b) {
+template <class Real> bool SamePoint(const Real* a, const Real* b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-} // namespace
-
-void WeldPoints(const float* xyz, std::size_t count, std::vector<uint32_t>& weldedOf,
-                std::vector<uint32_t>& firstOf) {
+template <class Real>
+void Weld(const Real* xyz, std::size_t count, std::vector<uint32_t>& weldedOf,
+          std::vector<uint32_t>& firstOf) {
     constexpr uint32_t kEmpty = UINT32_MAX;
     std::size_t capacity = 16;
     while (capacity < 2 * count)
@@ -92,7 +98,7 @@ void WeldPoints(const float* xyz, std::size_t count, std::vector<uint32_t>& weld
     firstOf.clear();
     firstOf.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const float* p = xyz + 3 * i;
+        const Real* p = xyz + 3 * i;
         std::size_t slot = HashPoint(p) & mask;
         for (;;) {
             const uint32_t k = slots[slot];
@@ -111,11 +117,23 @@ void WeldPoints(const float* xyz, std::size_t count, std::vector<uint32_t>& weld
     }
 }
 
+} // namespace
+
+void WeldPoints(const float* xyz, std::size_t count, std::vector<uint32_t>& weldedOf,
+                std::vector<uint32_t>& firstOf) {
+    Weld(xyz, count, weldedOf, firstOf);
+}
+
+void WeldPoints(const double* xyz, std::size_t count, std::vector<uint32_t>& weldedOf,
+                std::vector<uint32_t>& firstOf) {
+    Weld(xyz, count, weldedOf, firstOf);
+}
+
 namespace {
 
-void TriangleNormal(const ON_3fPoint& a, const ON_3fPoint& b, const ON_3fPoint& c, double n[3]) {
-    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
-    const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+void TriangleNormal(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c, double n[3]) {
+    const double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const double v[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
     n[0] = u[1] * v[2] - u[2] * v[1];
     n[1] = u[2] * v[0] - u[0] * v[2];
     n[2] = u[0] * v[1] - u[1] * v[0];
@@ -125,8 +143,8 @@ void TriangleNormal(const ON_3fPoint& a, const ON_3fPoint& b, const ON_3fPoint& 
             n[k] /= length;
 }
 
-double Agreement(const ON_3fPoint& p, const ON_3fPoint& q, const ON_3fPoint& r, const ON_3fPoint& s,
-                 const ON_3fPoint& t, const ON_3fPoint& u) {
+double Agreement(const ON_3dPoint& p, const ON_3dPoint& q, const ON_3dPoint& r, const ON_3dPoint& s,
+                 const ON_3dPoint& t, const ON_3dPoint& u) {
     double m[3], n[3];
     TriangleNormal(p, q, r, m);
     TriangleNormal(s, t, u, n);
@@ -135,7 +153,7 @@ double Agreement(const ON_3fPoint& p, const ON_3fPoint& q, const ON_3fPoint& r, 
 
 } // namespace
 
-bool SplitAlongBD(const ON_3fPoint& a, const ON_3fPoint& b, const ON_3fPoint& c, const ON_3fPoint& d) {
+bool SplitAlongBD(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c, const ON_3dPoint& d) {
     return Agreement(a, b, d, b, c, d) > Agreement(a, b, c, a, c, d);
 }
 

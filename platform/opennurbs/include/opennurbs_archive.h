@@ -43,6 +43,8 @@
 #define TCODE_OPENNURBS_CLASS_UUID (TCODE_OPENNURBS_OBJECT | TCODE_CRC | 0x7FFBu)
 #define TCODE_OPENNURBS_CLASS_DATA (TCODE_OPENNURBS_OBJECT | TCODE_CRC | 0x7FFCu)
 #define TCODE_OPENNURBS_CLASS_END (TCODE_OPENNURBS_OBJECT | TCODE_SHORT | 0x7FFFu)
+#define TCODE_OPENNURBS_CLASS_USERDATA (TCODE_OPENNURBS_OBJECT | 0x7FFDu)
+#define TCODE_OPENNURBS_CLASS_USERDATA_HEADER (TCODE_OPENNURBS_OBJECT | TCODE_CRC | 0x7FF9u)
 
 // Writes a 3DM archive. The archive is assembled in memory (chunk lengths are
 // filled in when a chunk ends) and reaches the file at Write3dmEndMark().
@@ -69,6 +71,9 @@ class ON_CLASS ON_BinaryArchive {
     bool Write3dmEmptyTable(unsigned int table_tcode);
     bool BeginWrite3dmObjectTable();
     // One object record. Only ON_Mesh is written; other classes are refused.
+    // In a version 5 archive a mesh's double-precision vertices, when in step
+    // with its floats, follow as the user data openNURBS writes for them
+    // (ON_V5_MeshDoubleVertices); versions 3 and 4 have no place for them.
     bool Write3dmObject(const ON_Object& object);
     bool EndWrite3dmObjectTable();
     // The end-of-file chunk; then the archive is flushed to its destination.

@@ -78,7 +78,8 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     ON_Mesh();
     ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capacity, bool has_vertex_normals,
             bool has_texture_coordinates);
-    // Copies vertices, faces and per-vertex data; the topology is rebuilt on demand.
+    // Copies vertices (both precisions), faces and per-vertex data; the
+    // topology is rebuilt on demand.
     ON_Mesh(const ON_Mesh& src);
     ON_Mesh& operator=(const ON_Mesh& src);
     // Takes the arrays over; src is left empty.
@@ -86,19 +87,33 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     ON_Mesh& operator=(ON_Mesh&& src) noexcept;
     ~ON_Mesh() override;
 
-    ON_3fPointArray m_V;             // vertices, single precision
+    ON_3fPointArray m_V; // vertices, single precision
+    // Vertices in double precision: none, or one per vertex of m_V, each of
+    // which m_V holds rounded to single precision (see
+    // HasSynchronizedDoubleAndSinglePrecisionVertices). Coordinates far from
+    // the origin lose their fraction in m_V; m_dV keeps them.
+    ON_3dPointArray m_dV;
     ON_SimpleArray<ON_MeshFace> m_F; // faces
     ON_3fVectorArray m_N;            // vertex normals (none or one per vertex)
     ON_2fPointArray m_T;             // texture coordinates (none or one per vertex)
     ON_SimpleArray<ON_Color> m_C;    // vertex colours (one per vertex to be written)
 
     // ON_Object / ON_Geometry
+    // Besides counts, indices and finite coordinates: m_dV empty or one per
+    // vertex and in step with m_V, and no face with two corners at one place
+    // (in double precision when the mesh has it).
     bool IsValid(ON_TextLog* text_log = nullptr) const override;
     ON::object_type ObjectType() const override { return ON::mesh_object; }
     ON_UUID ClassId() const override;
     int Dimension() const override { return 3; }
+    // Transform and Translate move the double-precision vertices and round
+    // them into m_V when the two were in step, so nothing is lost to single
+    // precision; without doubles, a mesh that starts or ends beyond where
+    // single precision serves (openNURBS's ON_BeyondSinglePrecision) gets
+    // them first. Otherwise each array is moved as it is.
     bool Transform(const ON_Xform& xform) override;
     bool Translate(const ON_3dVector& delta) override;
+    // Of the vertices Vertex() gives.
     ON_BoundingBox BoundingBox() const override;
 
     void Destroy();
@@ -111,7 +126,24 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     bool HasTextureCoordinates() const { return m_V.Count() > 0 && m_T.Count() == m_V.Count(); }
     bool HasVertexColors() const { return m_V.Count() > 0 && m_C.Count() == m_V.Count(); }
 
+    // One double-precision vertex per vertex.
+    bool HasDoublePrecisionVertices() const;
+    // Double-precision vertices whose rounding to single precision is m_V
+    // exactly; only such doubles are to be trusted over m_V.
+    bool HasSynchronizedDoubleAndSinglePrecisionVertices() const;
+    // m_V from m_dV, rounded.
+    void UpdateSinglePrecisionVertices();
+    // m_dV from m_V. Where m_dV already has a vertex that rounds to its m_V,
+    // that double is kept: only vertices changed in m_V lose their precision.
+    void UpdateDoublePrecisionVertices();
+    void DestroyDoublePrecisionVertices();
+    // Vertex i in double precision when m_dV holds it in step with m_V,
+    // otherwise m_V's vertex; ON_3dPoint::UnsetPoint for an index out of range.
+    ON_3dPoint Vertex(int vertex_index) const;
+
     // Sets vertex i; i == VertexCount() appends. False for any other index.
+    // The double-precision vertices are set as well while there is one per
+    // vertex (an empty mesh starts with both).
     bool SetVertex(int vertex_index, const ON_3dPoint& vertex_location);
     bool SetVertex(int vertex_index, const ON_3fPoint& vertex_location);
     // Sets face i (i == FaceCount() appends); the result tells whether the face
@@ -125,7 +157,8 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     // Faces with an index out of range are removed. Corners are compared by
     // location: a quad with two coincident neighbouring corners becomes a
     // triangle, a face with fewer than three distinct corners (or coincident
-    // opposite corners) is removed. Returns the number of faces repaired or removed.
+    // opposite corners) is removed; locations are the ones Vertex() gives.
+    // Returns the number of faces repaired or removed.
     int CullDegenerateFaces();
     // Drops unused vertices and releases spare capacity.
     bool Compact();
@@ -134,5 +167,10 @@ class ON_CLASS ON_Mesh : public ON_Geometry {
     void DestroyTopology();
 
   private:
+    // Moves every vertex by an affine map; see Transform for the precision rules.
+    template <class Move> void MoveVertices(Move move);
+    // m_dV when it is in step with m_V, else null: the locations to trust.
+    const ON_3dPoint* SynchronizedDoubles() const;
+
     mutable std::unique_ptr<ON_MeshTopology> m_top;
 };

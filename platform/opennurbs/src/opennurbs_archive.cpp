@@ -234,6 +234,37 @@ bool WriteMeshData(ON_BinaryArchive& a, const ON_Mesh& mesh) {
     return rc;
 }
 
+// The user data with which openNURBS keeps a mesh's double-precision
+// vertices in version 5 archives (its class ON_V5_MeshDoubleVertices, record
+// version 2.2): a header naming the class and openNURBS as the application,
+// then the counts and CRCs of both vertex arrays, by which a reader checks
+// that the doubles still belong to the floats, and the doubles.
+bool WriteDoubleVerticesUserData(ON_BinaryArchive& a, const ON_Mesh& mesh) {
+    if (a.Archive3dmVersion() != 50 || !mesh.HasSynchronizedDoubleAndSinglePrecisionVertices()) return true;
+    const ON_UUID class_id = {
+        0x17F24E75u, 0x21BEu, 0x4A7Bu, {0x9F, 0x3D, 0x7F, 0x85, 0x22, 0x52, 0x47, 0xE3}};
+    const ON_UUID opennurbs5_id = {
+        0xC8CDA597u, 0xD957u, 0x4625u, {0xA4, 0xB3, 0xA0, 0xB5, 0x10, 0xFC, 0x30, 0xD4}};
+    const int count = mesh.VertexCount();
+    const std::size_t n = static_cast<std::size_t>(count);
+    const ON__UINT32 float_crc = ON_CRC32(0, n * sizeof(ON_3fPoint), mesh.m_V.Array());
+    const ON__UINT32 double_crc = ON_CRC32(0, n * sizeof(ON_3dPoint), mesh.m_dV.Array());
+    const ON_Xform identity(1.0);
+    return a.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_USERDATA, 0) && a.Write3dmChunkVersion(2, 2) &&
+           a.BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_USERDATA_HEADER, 0) && a.WriteUuid(class_id) &&
+           a.WriteUuid(class_id) && // the item id: the class's own
+           a.WriteInt(1) &&         // copy count
+           a.WriteDouble(16, &identity.m_xform[0][0]) && a.WriteUuid(opennurbs5_id) &&
+           a.WriteChar(0) && // not saved as goo
+           a.WriteInt(a.Archive3dmVersion()) && a.WriteInt(ON_OPENNURBS_VERSION) && a.EndWrite3dmChunk() &&
+           a.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 0) && a.BeginWrite3dmChunk(TCODE_ANONYMOUS_CHUNK, 0) &&
+           a.WriteInt(1) && a.WriteInt(0) && // payload version 1.0
+           a.WriteInt(count) && a.WriteInt(count) && a.WriteInt(static_cast<ON__INT32>(float_crc)) &&
+           a.WriteInt(static_cast<ON__INT32>(double_crc)) && a.WriteInt(count) &&
+           a.WriteDouble(3 * n, &mesh.m_dV.Array()->x) && a.EndWrite3dmChunk() && a.EndWrite3dmChunk() &&
+           a.EndWrite3dmChunk();
+}
+
 } // namespace
 
 bool ON_BinaryArchive::Write3dmObject(const ON_Object& object) {
@@ -249,7 +280,7 @@ bool ON_BinaryArchive::Write3dmObject(const ON_Object& object) {
            BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS, 0) &&
            BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_UUID, 0) && WriteUuid(mesh->ClassId()) &&
            EndWrite3dmChunk() && BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_DATA, 0) &&
-           WriteMeshData(*this, *mesh) && EndWrite3dmChunk() &&
+           WriteMeshData(*this, *mesh) && EndWrite3dmChunk() && WriteDoubleVerticesUserData(*this, *mesh) &&
            BeginWrite3dmChunk(TCODE_OPENNURBS_CLASS_END, 0) && EndWrite3dmChunk() && EndWrite3dmChunk() &&
            BeginWrite3dmChunk(TCODE_OBJECT_RECORD_END, 0) && EndWrite3dmChunk() && EndWrite3dmChunk();
 }

@@ -26,12 +26,14 @@ ON_Mesh::ON_Mesh(int initial_face_array_capacity, int initial_vertex_array_capac
       m_T(has_texture_coordinates ? initial_vertex_array_capacity : 0) {}
 
 ON_Mesh::ON_Mesh(const ON_Mesh& src)
-    : ON_Geometry(src), m_V(src.m_V), m_F(src.m_F), m_N(src.m_N), m_T(src.m_T), m_C(src.m_C) {}
+    : ON_Geometry(src), m_V(src.m_V), m_dV(src.m_dV), m_F(src.m_F), m_N(src.m_N), m_T(src.m_T), m_C(src.m_C) {
+}
 
 ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src) {
     if (this != &src) {
         ON_Geometry::operator=(src);
         m_V = src.m_V;
+        m_dV = src.m_dV;
         m_F = src.m_F;
         m_N = src.m_N;
         m_T = src.m_T;
@@ -42,8 +44,8 @@ ON_Mesh& ON_Mesh::operator=(const ON_Mesh& src) {
 }
 
 ON_Mesh::ON_Mesh(ON_Mesh&& src) noexcept
-    : ON_Geometry(src), m_V(std::move(src.m_V)), m_F(std::move(src.m_F)), m_N(std::move(src.m_N)),
-      m_T(std::move(src.m_T)), m_C(std::move(src.m_C)) {
+    : ON_Geometry(src), m_V(std::move(src.m_V)), m_dV(std::move(src.m_dV)), m_F(std::move(src.m_F)),
+      m_N(std::move(src.m_N)), m_T(std::move(src.m_T)), m_C(std::move(src.m_C)) {
     src.DestroyTopology();
 }
 
@@ -51,6 +53,7 @@ ON_Mesh& ON_Mesh::operator=(ON_Mesh&& src) noexcept {
     if (this != &src) {
         ON_Geometry::operator=(src);
         m_V = std::move(src.m_V);
+        m_dV = std::move(src.m_dV);
         m_F = std::move(src.m_F);
         m_N = std::move(src.m_N);
         m_T = std::move(src.m_T);
@@ -65,6 +68,7 @@ ON_Mesh::~ON_Mesh() = default;
 
 void ON_Mesh::Destroy() {
     m_V.Destroy();
+    m_dV.Destroy();
     m_F.Destroy();
     m_N.Destroy();
     m_T.Destroy();
@@ -96,17 +100,84 @@ int ON_Mesh::QuadCount() const {
     return m_F.Count() - TriangleCount();
 }
 
+bool ON_Mesh::HasDoublePrecisionVertices() const {
+    const int count = m_V.Count();
+    return count > 0 && m_dV.Count() == count;
+}
+
+bool ON_Mesh::HasSynchronizedDoubleAndSinglePrecisionVertices() const {
+    if (!HasDoublePrecisionVertices()) return false;
+    const int count = m_V.Count();
+    const ON_3fPoint* F = m_V.Array();
+    const ON_3dPoint* D = m_dV.Array();
+    for (int i = 0; i < count; ++i)
+        if (ON_3fPoint(D[i]) != F[i]) return false;
+    return true;
+}
+
+const ON_3dPoint* ON_Mesh::SynchronizedDoubles() const {
+    return HasSynchronizedDoubleAndSinglePrecisionVertices() ? m_dV.Array() : nullptr;
+}
+
+void ON_Mesh::UpdateSinglePrecisionVertices() {
+    const int count = m_dV.Count();
+    m_V.SetCount(count);
+    for (int i = 0; i < count; ++i)
+        m_V[i] = ON_3fPoint(m_dV[i]);
+    DestroyTopology();
+}
+
+void ON_Mesh::UpdateDoublePrecisionVertices() {
+    const int count = m_V.Count();
+    const bool keep_agreeing = m_dV.Count() == count;
+    m_dV.SetCount(count);
+    for (int i = 0; i < count; ++i)
+        if (!keep_agreeing || ON_3fPoint(m_dV[i]) != m_V[i]) m_dV[i] = ON_3dPoint(m_V[i]);
+    DestroyTopology();
+}
+
+void ON_Mesh::DestroyDoublePrecisionVertices() {
+    m_dV.Destroy();
+    DestroyTopology();
+}
+
+ON_3dPoint ON_Mesh::Vertex(int vertex_index) const {
+    const int count = m_V.Count();
+    if (vertex_index < 0 || vertex_index >= count) return ON_3dPoint::UnsetPoint;
+    const ON_3fPoint& f = m_V[vertex_index];
+    if (m_dV.Count() == count && ON_3fPoint(m_dV[vertex_index]) == f) return m_dV[vertex_index];
+    return ON_3dPoint(f);
+}
+
+namespace {
+
+// openNURBS's rule: each array that has one entry per vertex takes the new
+// one; an array out of step with the vertices is left as it is.
+template <class Point> bool SetOrAppend(ON_SimpleArray<Point>& a, int vertex_count, int i, const Point& p) {
+    if (a.Count() != vertex_count) return false;
+    if (i == vertex_count)
+        a.Append(p);
+    else
+        a[i] = p;
+    return true;
+}
+
+} // namespace
+
 bool ON_Mesh::SetVertex(int vertex_index, const ON_3dPoint& vertex_location) {
-    return SetVertex(vertex_index, ON_3fPoint(vertex_location));
+    const int count = m_V.Count();
+    if (vertex_index < 0 || vertex_index > count) return false;
+    SetOrAppend(m_dV, count, vertex_index, vertex_location);
+    SetOrAppend(m_V, count, vertex_index, ON_3fPoint(vertex_location));
+    DestroyTopology();
+    return true;
 }
 
 bool ON_Mesh::SetVertex(int vertex_index, const ON_3fPoint& vertex_location) {
     const int count = m_V.Count();
     if (vertex_index < 0 || vertex_index > count) return false;
-    if (vertex_index == count)
-        m_V.Append(vertex_location);
-    else
-        m_V[vertex_index] = vertex_location;
+    SetOrAppend(m_dV, count, vertex_index, ON_3dPoint(vertex_location));
+    SetOrAppend(m_V, count, vertex_index, vertex_location);
     DestroyTopology();
     return true;
 }
@@ -132,9 +203,12 @@ int ON_Mesh::CullDegenerateFaces() {
     const int vcount = m_V.Count();
     if (fcount <= 0) return 0;
     const ON_3fPoint* V = m_V.Array();
+    const ON_3dPoint* D = SynchronizedDoubles();
     // Corners are the same place when their coordinates are equal; only the
-    // corners of one face are ever compared, so no vertex map is needed.
-    auto same = [V](int a, int b) { return a == b || V[a] == V[b]; };
+    // corners of one face are ever compared, so no vertex map is needed. Far
+    // from the origin distinct doubles can round to one float, so the doubles
+    // decide where the mesh has them.
+    auto same = [V, D](int a, int b) { return a == b || (D ? D[a] == D[b] : V[a] == V[b]); };
 
     int changed = 0;
     int out = 0;
@@ -195,6 +269,7 @@ int ON_Mesh::CullUnusedVertices() {
     const int removed = vcount - used;
     if (removed == 0) return 0;
 
+    const bool has_d = m_dV.Count() == vcount;
     const bool has_n = m_N.Count() == vcount;
     const bool has_t = m_T.Count() == vcount;
     const bool has_c = m_C.Count() == vcount;
@@ -202,11 +277,17 @@ int ON_Mesh::CullUnusedVertices() {
         const int j = new_index[i];
         if (j < 0) continue;
         m_V[j] = m_V[i];
+        if (has_d) m_dV[j] = m_dV[i];
         if (has_n) m_N[j] = m_N[i];
         if (has_t) m_T[j] = m_T[i];
         if (has_c) m_C[j] = m_C[i];
     }
     m_V.SetCount(used);
+    // Doubles out of step with the vertices cannot be renumbered with them.
+    if (has_d)
+        m_dV.SetCount(used);
+    else
+        m_dV.Destroy();
     if (has_n) m_N.SetCount(used);
     if (has_t) m_T.SetCount(used);
     if (has_c) m_C.SetCount(used);
@@ -222,6 +303,7 @@ int ON_Mesh::CullUnusedVertices() {
 bool ON_Mesh::Compact() {
     CullUnusedVertices();
     m_V.Shrink();
+    m_dV.Shrink();
     m_F.Shrink();
     m_N.Shrink();
     m_T.Shrink();
@@ -240,37 +322,109 @@ bool ON_Mesh::IsValid(ON_TextLog* text_log) const {
         if (text_log) text_log->Print("ON_Mesh.m_V.Count() < 3 (should be at least 3).\n");
         return false;
     }
-    if (m_N.Count() > 0 && m_N.Count() != vcount) {
-        if (text_log)
-            text_log->Print("ON_Mesh.m_N.Count() = %d (should be 0 or %d=vertex_count).\n", m_N.Count(),
-                            vcount);
-        return false;
+    const struct {
+        const char* name;
+        int count;
+    } per_vertex[] = {{"m_dV", m_dV.Count()}, {"m_N", m_N.Count()}, {"m_T", m_T.Count()}};
+    for (const auto& array : per_vertex) {
+        if (array.count > 0 && array.count != vcount) {
+            if (text_log)
+                text_log->Print("ON_Mesh.%s.Count() = %d (should be 0 or %d=vertex_count).\n", array.name,
+                                array.count, vcount);
+            return false;
+        }
     }
-    if (m_T.Count() > 0 && m_T.Count() != vcount) {
-        if (text_log)
-            text_log->Print("ON_Mesh.m_T.Count() = %d (should be 0 or %d=vertex_count).\n", m_T.Count(),
-                            vcount);
-        return false;
-    }
+    const bool doubles = m_dV.Count() == vcount;
     for (int vi = 0; vi < vcount; ++vi) {
         if (!m_V[vi].IsValid()) {
             if (text_log) text_log->Print("ON_Mesh.m_V[%d] is not valid.\n", vi);
             return false;
         }
+        if (doubles && !m_dV[vi].IsValid()) {
+            if (text_log) text_log->Print("ON_Mesh.m_dV[%d] is not valid.\n", vi);
+            return false;
+        }
     }
+    if (doubles && !HasSynchronizedDoubleAndSinglePrecisionVertices()) {
+        if (text_log) text_log->Print("ON_Mesh.m_dV[] and m_V[] are not synchronized.\n");
+        return false;
+    }
+    const ON_3fPoint* V = m_V.Array();
+    const ON_3dPoint* D = doubles ? m_dV.Array() : nullptr;
+    auto apart = [V, D](int a, int b) { return D ? D[a] != D[b] : V[a] != V[b]; };
     for (int fi = 0; fi < fcount; ++fi) {
-        if (!m_F[fi].IsValid(vcount)) {
+        const ON_MeshFace& f = m_F[fi];
+        if (!f.IsValid(vcount)) {
             if (text_log) text_log->Print("ON_Mesh.m_F[%d].vi[] has invalid vertex indices.\n", fi);
+            return false;
+        }
+        const int* vi = f.vi;
+        bool distinct = apart(vi[0], vi[1]) && apart(vi[1], vi[2]) && apart(vi[2], vi[0]);
+        if (f.IsQuad())
+            distinct = distinct && apart(vi[0], vi[3]) && apart(vi[1], vi[3]) && apart(vi[2], vi[3]);
+        if (!distinct) {
+            if (text_log)
+                text_log->Print("ON_Mesh.m_F[%d] has degenerate %s precision vertex locations.\n", fi,
+                                D ? "double" : "float");
             return false;
         }
     }
     return true;
 }
 
-bool ON_Mesh::Transform(const ON_Xform& xform) {
+namespace {
+
+// openNURBS's ON_BeyondSinglePrecision: a box wholly this far from the origin
+// on an axis, or reaching this far out, is where single-precision coordinates
+// no longer serve. The thresholds are openNURBS's (powers of two).
+bool BeyondSinglePrecision(const ON_BoundingBox& box) {
+    if (!box.IsValid()) return false;
+    const double too_far = 131072.0;
+    const double too_big = 1048576.0;
+    for (int k = 0; k < 3; ++k) {
+        if (box.m_min[k] >= too_far || box.m_max[k] <= -too_far) return true;
+        if (box.m_min[k] <= -too_big || box.m_max[k] >= too_big) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+template <class Move> void ON_Mesh::MoveVertices(Move move) {
     const int vcount = m_V.Count();
-    for (int i = 0; i < vcount; ++i)
-        m_V[i] = xform * ON_3dPoint(m_V[i]);
+    bool doubles = m_dV.Count() == vcount;
+    if (!doubles) {
+        const ON_BoundingBox box = BoundingBox();
+        ON_BoundingBox moved;
+        for (int corner = 0; corner < 8 && box.IsValid(); ++corner)
+            moved.Set(move(ON_3dPoint(corner & 1 ? box.m_max.x : box.m_min.x,
+                                      corner & 2 ? box.m_max.y : box.m_min.y,
+                                      corner & 4 ? box.m_max.z : box.m_min.z)),
+                      corner > 0);
+        if (BeyondSinglePrecision(box) || BeyondSinglePrecision(moved)) {
+            UpdateDoublePrecisionVertices();
+            doubles = true;
+        } else {
+            m_dV.Destroy();
+        }
+    }
+    // In step, the moved doubles are the best source of the floats; out of
+    // step, each array keeps its own values, moved.
+    const bool synchronized = doubles && HasSynchronizedDoubleAndSinglePrecisionVertices();
+    if (doubles)
+        for (int i = 0; i < vcount; ++i)
+            m_dV[i] = move(m_dV[i]);
+    if (synchronized)
+        UpdateSinglePrecisionVertices();
+    else
+        for (int i = 0; i < vcount; ++i)
+            m_V[i] = ON_3fPoint(move(ON_3dPoint(m_V[i])));
+    DestroyTopology();
+}
+
+bool ON_Mesh::Transform(const ON_Xform& xform) {
+    MoveVertices([&xform](const ON_3dPoint& p) { return xform * p; });
+    const int vcount = m_V.Count();
     if (HasVertexNormals()) {
         // Normals go through the inverse transpose of the linear part; the
         // cofactor matrix is that up to a scale, which unitizing removes.
@@ -289,24 +443,25 @@ bool ON_Mesh::Transform(const ON_Xform& xform) {
             if (t.Unitize()) m_N[i] = ON_3fVector(t);
         }
     }
-    DestroyTopology();
     return true;
 }
 
 bool ON_Mesh::Translate(const ON_3dVector& delta) {
     if (!delta.IsValid()) return false;
-    const int vcount = m_V.Count();
-    for (int i = 0; i < vcount; ++i) {
-        ON_3fPoint& p = m_V[i];
-        p = ON_3dPoint(p.x + delta.x, p.y + delta.y, p.z + delta.z);
-    }
-    DestroyTopology();
+    MoveVertices(
+        [&delta](const ON_3dPoint& p) { return ON_3dPoint(p.x + delta.x, p.y + delta.y, p.z + delta.z); });
     return true;
 }
 
 ON_BoundingBox ON_Mesh::BoundingBox() const {
     const int vcount = m_V.Count();
-    if (vcount == 0) return ON_BoundingBox();
+    ON_BoundingBox box;
+    if (vcount == 0) return box;
+    if (const ON_3dPoint* D = SynchronizedDoubles()) {
+        for (int i = 0; i < vcount; ++i)
+            box.Set(D[i], i > 0);
+        return box;
+    }
     float lo[3] = {m_V[0].x, m_V[0].y, m_V[0].z};
     float hi[3] = {lo[0], lo[1], lo[2]};
     for (int i = 1; i < vcount; ++i) {

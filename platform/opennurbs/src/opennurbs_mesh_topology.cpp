@@ -6,23 +6,29 @@
 
 namespace {
 
-std::uint32_t LocationKey(float f) {
-    if (f == 0.0f) f = 0.0f; // -0.0 and 0.0 are the same place
+// The bits of a coordinate, with -0.0 and 0.0 made one.
+std::uint64_t LocationKey(float f) {
+    if (f == 0.0f) f = 0.0f;
     std::uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
 }
 
-std::uint64_t HashLocation(const std::uint32_t key[3]) {
+std::uint64_t LocationKey(double d) {
+    if (d == 0.0) d = 0.0;
+    std::uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+std::uint64_t HashLocation(const std::uint64_t key[3]) {
     std::uint64_t h = key[0] * 0x9E3779B97F4A7C15ull;
     h ^= (h >> 29) + key[1] * 0xC2B2AE3D27D4EB4Full;
     h ^= (h >> 31) + key[2] * 0x165667B19E3779F9ull;
     return h ^ (h >> 32);
 }
 
-} // namespace
-
-int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
+template <class Point> int LocationMap(const Point* V, int vertex_count, int* map) {
     if (vertex_count <= 0) return 0;
     // Slots hold the first vertex of each location (4 bytes a slot keeps the
     // table small enough to stay cheap to touch for millions of vertices).
@@ -33,7 +39,7 @@ int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
     std::vector<int> slots(size, -1);
     int group_count = 0;
     for (int i = 0; i < vertex_count; ++i) {
-        const std::uint32_t key[3] = {LocationKey(V[i].x), LocationKey(V[i].y), LocationKey(V[i].z)};
+        const std::uint64_t key[3] = {LocationKey(V[i].x), LocationKey(V[i].y), LocationKey(V[i].z)};
         std::size_t s = HashLocation(key) & mask;
         for (;;) {
             const int first = slots[s];
@@ -51,6 +57,16 @@ int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
         }
     }
     return group_count;
+}
+
+} // namespace
+
+int ON_MeshVertexLocationMap(const ON_3fPoint* V, int vertex_count, int* map) {
+    return LocationMap(V, vertex_count, map);
+}
+
+int ON_MeshVertexLocationMap(const ON_3dPoint* V, int vertex_count, int* map) {
+    return LocationMap(V, vertex_count, map);
 }
 
 void ON_MeshTopology::Destroy() {
@@ -94,7 +110,11 @@ bool ON_MeshTopology::Create(const ON_Mesh& mesh) {
     if (vcount <= 0) return false;
 
     m_topv_map.SetCount(vcount);
-    const int topv_count = ON_MeshVertexLocationMap(mesh.m_V.Array(), vcount, m_topv_map.Array());
+    // Vertices far apart in double precision may round to one float: where
+    // the mesh has its doubles in step, they decide what is one location.
+    const int topv_count = mesh.HasSynchronizedDoubleAndSinglePrecisionVertices()
+                               ? ON_MeshVertexLocationMap(mesh.m_dV.Array(), vcount, m_topv_map.Array())
+                               : ON_MeshVertexLocationMap(mesh.m_V.Array(), vcount, m_topv_map.Array());
 
     // Mesh vertices of each location, ascending.
     std::vector<int> start(static_cast<std::size_t>(topv_count) + 1, 0);
