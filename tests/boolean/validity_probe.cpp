@@ -116,14 +116,12 @@ Verdict judge(const Soup& result) {
         if (PMP::does_self_intersect(part)) verdict.crossing = true;
         if (!CGAL::is_closed(part)) verdict.closedAndOriented = false;
     }
+    // Tetrahedra from a point of the body, so that far from the origin the
+    // volume does not cancel away.
     double sum = 0;
-    for (const auto& t : triangles) {
-        const auto& a = points[t[0]];
-        const auto& b = points[t[1]];
-        const auto& c = points[t[2]];
-        sum += a.x() * (b.y() * c.z() - b.z() * c.y()) + a.y() * (b.z() * c.x() - b.x() * c.z()) +
-               a.z() * (b.x() * c.y() - b.y() * c.x());
-    }
+    const Kernel::Point_3 origin = points.empty() ? CGAL::ORIGIN : points[0];
+    for (const auto& t : triangles)
+        sum += CGAL::determinant(points[t[0]] - origin, points[t[1]] - origin, points[t[2]] - origin);
     verdict.volume = sum / 6;
     return verdict;
 }

@@ -186,10 +186,18 @@ Status checkTriangles(const std::vector<double>& points, const std::vector<uint3
             status != Status::Ok)
             return status;
     }
+    // Tetrahedra from a point of the body: far from the origin, products of
+    // absolute coordinates would cancel away the volume.
+    if (tri.empty()) return Status::NoVolume;
+    const double* o = p + 3 * size_t(tri[0]);
     double sum = 0.0;
     for (size_t t = 0; t < tri.size(); t += 3) {
-        const double *a = p + 3 * size_t(tri[t]), *b = p + 3 * size_t(tri[t + 1]),
-                     *c = p + 3 * size_t(tri[t + 2]);
+        double a[3], b[3], c[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = p[3 * size_t(tri[t]) + size_t(k)] - o[k];
+            b[k] = p[3 * size_t(tri[t + 1]) + size_t(k)] - o[k];
+            c[k] = p[3 * size_t(tri[t + 2]) + size_t(k)] - o[k];
+        }
         sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
                a[2] * (b[0] * c[1] - b[1] * c[0]);
     }
