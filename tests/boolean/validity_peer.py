@@ -10,8 +10,10 @@ and leave its operands as they were.
 The named cases are the contacts that rounding breaks (spheres centred on
 the faces and corners of a box, tangent spheres, a torus halved through its
 axis, a ridge on or a hair into a face, boxes sharing an edge or a vertex, a
-grid of spheres and boxes on integer coordinates); with --stress N, N seeded
-random pairs of rotated, scaled and grid-aligned boxes and spheres follow.
+grid of spheres and boxes on integer coordinates), with all three settings;
+with --stress N, N seeded random pairs of rotated, scaled and grid-aligned
+boxes and spheres follow, a third with each setting, where a command may
+fail but must then leave the drawing as it was.
 
 usage: validity_peer.py CADHOST MODULE PROBE [--stress N] [--seed S]
 """
@@ -76,8 +78,23 @@ class Operand:
 
     def __init__(self, shape, kind):
         self.shape, self.kind = shape, kind
+        self.first = None  # the entity made first; later ones are its copies
+        self.obj = None  # its surface as the drawing holds it, as an OBJ file
 
     def add(self, msp, layer):
+        if self.first is None:
+            self.first = self.make(msp, layer)
+            return self.first
+        if self.kind == "solid":  # ezdxf does not copy ACIS data
+            entity = msp.add_3dsolid(dxfattribs={"layer": layer})
+            entity.sat = self.first.sat
+            return entity
+        entity = self.first.copy()
+        msp.add_entity(entity)
+        entity.dxf.layer = layer
+        return entity
+
+    def make(self, msp, layer):
         attribs = {"layer": layer}
         if self.kind == "pmesh":
             m, n = len(self.shape), len(self.shape[0])
@@ -88,8 +105,14 @@ class Operand:
             grid.close(m_close=True, n_close=True)
             return grid
         if self.kind == "solid":
+            # ezdxf writes a solid's coordinates to six digits, which leaves
+            # quads out of their planes: its faces are triangles.
+            triangles = MeshBuilder()
+            for face in self.shape.faces:
+                for k in range(1, len(face) - 1):
+                    triangles.add_face([self.shape.vertices[i] for i in (face[0], face[k], face[k + 1])])
             solid = msp.add_3dsolid(dxfattribs=attribs)
-            acis.export_dxf(solid, [acis.body_from_mesh(self.shape)])
+            acis.export_dxf(solid, [acis.body_from_mesh(triangles, precision=12)])
             return solid
         pface = msp.add_polyface(dxfattribs=attribs)
         pface.append_faces([[self.shape.vertices[i] for i in face] for face in self.shape.faces])
@@ -117,8 +140,11 @@ def named_cases():
     cases.append(("torus halved through its axis", Operand(torus_grid((0, 0, 0), 2.0, 0.5, 32, 16), "pmesh"),
                   Operand(box(0, -3, -1, 3, 3, 1), "solid"), (UNION, INTERSECT, SUBTRACT)))
     for offset in (0.0, 1e-16, 1e-12):
+        # The common part of a ridge on the face, or a hair into it, has no
+        # volume that doubles can hold: "no common intersection" is right.
         cases.append((f"ridge {offset:g} into a face", Operand(prism(0.5, 2.5, 0.5, 2.5, 1, 1.5, -offset), "pface"),
-                      Operand(box(0, 0, -1, 3, 3, 0), "pface"), (UNION, INTERSECT, SUBTRACT)))
+                      Operand(box(0, 0, -1, 3, 3, 0), "pface"),
+                      (UNION, SUBTRACT) if offset < 1e-12 else (UNION, INTERSECT, SUBTRACT)))
     cases.append(("boxes sharing an edge", Operand(box(0, 0, 0, 1, 1, 1), "pface"),
                   Operand(box(1, 1, 0, 2, 2, 1), "solid"), (UNION, SUBTRACT)))
     cases.append(("boxes sharing a vertex", Operand(box(0, 0, 0, 1, 1, 1), "solid"),
@@ -167,39 +193,55 @@ def stress_cases(count, seed):
     return cases
 
 
-def run_cases(cases, result_setting, work, must_succeed):
-    """One drawing and one cadhost run for every (case, operation); returns
-    the probe's manifest lines and what each command left."""
+def run_cases(tag, cases, settings, work, must_succeed):
+    """One drawing with a copy of the operands for every (case, operation),
+    run by cadhost with each of the Result settings; returns the probe's
+    manifest lines."""
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
-    commands = []  # (name, operation, layer, a handle, b handle)
+    commands = []  # (name, operation, layer, a handle, b handle, operands)
     script = []
     for name, a, b, operations in cases:
         for operation in operations:
             layer = f"K{len(commands)}"
             doc.layers.add(layer)
             first, second = a.add(msp, layer), b.add(msp, "0")
-            commands.append((name, operation, layer, first.dxf.handle, second.dxf.handle))
+            commands.append((name, operation, layer, first.dxf.handle, second.dxf.handle, (a, b)))
             if operation == SUBTRACT:
                 script.append(f"KVSubtract\n{first.dxf.handle}\n\n{second.dxf.handle}\n\n")
             else:
                 script.append(f"{COMMAND[operation]}\n{first.dxf.handle} {second.dxf.handle}\n\n")
-    source = os.path.join(work, f"in{result_setting}.dxf")
-    saved = os.path.join(work, f"out{result_setting}.dxf")
-    reg = os.path.join(work, "registry.reg")
+    source = os.path.join(work, f"{tag}_in.dxf")
     doc.saveas(source)
-    kvpeer.registry(reg, result_setting, 0)
-    rc, out = kvpeer.run_cadhost(args.cadhost, args.module, source, "".join(script), saved, reg)
-    if not check(f"Result {result_setting}: cadhost ran", rc == 0, out[-2000:]):
-        return []
     before = ezdxf.readfile(source)
+    # Copies of one operand hold the same coordinates: one file each.
+    for k, (_, _, _, a, b, operands) in enumerate(commands):
+        for part, (handle, operand) in enumerate(zip((a, b), operands)):
+            if operand.obj is None:
+                operand.obj = os.path.join(work, f"{tag}_{k}_{part}.obj")
+                kvpeer.write_obj(operand.obj, kvpeer.surface(before.entitydb[handle]))
+    manifest = []
+    for setting in settings:
+        manifest += judged_run(tag, commands, "".join(script), setting, before, source, work, must_succeed)
+    return manifest
+
+
+def judged_run(tag, commands, script, setting, before, source, work, must_succeed):
+    """One cadhost run; what each command left, checked here or listed for
+    the probe."""
+    saved = os.path.join(work, f"{tag}_out{setting}.dxf")
+    reg = os.path.join(work, "registry.reg")
+    kvpeer.registry(reg, setting, 0)
+    rc, out = kvpeer.run_cadhost(args.cadhost, args.module, source, script, saved, reg)
+    if not check(f"Result {setting}: cadhost ran", rc == 0, out[-2000:]):
+        return []
     after = ezdxf.readfile(saved)
     auditor = after.audit()
-    check(f"Result {result_setting}: audit", not auditor.has_errors, [str(e) for e in auditor.errors][:5])
+    check(f"Result {setting}: audit", not auditor.has_errors, [str(e) for e in auditor.errors][:5])
     outputs = out.split("Command: ")[1:]
     manifest = []
-    for k, (name, operation, layer, a, b) in enumerate(commands):
-        label = f"Result {result_setting}, {name}, {COMMAND[operation]}"
+    for k, (name, operation, layer, a, b, operands) in enumerate(commands):
+        label = f"Result {setting}, {name}, {COMMAND[operation]}"
         printed = outputs[k] if k < len(outputs) else ""
         left = [e for e in after.modelspace() if e.dxf.layer == layer]
         if "Failure [" in printed:
@@ -216,12 +258,11 @@ def run_cases(cases, result_setting, work, must_succeed):
                      [e.dxftype() for e in left]):
             continue
         result = left[0]
-        wants_mesh = result_setting == 1 or (result_setting == 2 and before.entitydb[a].dxftype() != "3DSOLID")
+        wants_mesh = setting == 1 or (setting == 2 and before.entitydb[a].dxftype() != "3DSOLID")
         check(label + ": kind", result.dxftype() == ("POLYLINE" if wants_mesh else "3DSOLID"), result.dxftype())
-        paths = [os.path.join(work, f"r{result_setting}_{k}_{part}.obj") for part in ("result", "a", "b")]
-        for path, entity in zip(paths, (result, before.entitydb[a], before.entitydb[b])):
-            kvpeer.write_obj(path, kvpeer.surface(entity))
-        manifest.append((label, wants_mesh, " ".join(paths) + f" {operation}"))
+        path = os.path.join(work, f"{tag}{setting}_{k}.obj")
+        kvpeer.write_obj(path, kvpeer.surface(result))
+        manifest.append((label, wants_mesh, f"{path} {operands[0].obj} {operands[1].obj} {operation}"))
     return manifest
 
 
@@ -244,14 +285,13 @@ def judge(manifest, work):
 
 
 with tempfile.TemporaryDirectory() as work:
-    manifest = []
-    for setting in (0, 1, 2):
-        manifest += run_cases(named_cases(), setting, work, must_succeed=True)
+    manifest = run_cases("named", named_cases(), (0, 1, 2), work, must_succeed=True)
     if args.stress:
         trials = stress_cases(args.stress, args.seed)
         third = (len(trials) + 2) // 3
         for setting in (0, 1, 2):
-            manifest += run_cases(trials[setting * third:(setting + 1) * third], setting, work, must_succeed=False)
+            manifest += run_cases(f"stress{setting}", trials[setting * third:(setting + 1) * third], (setting,), work,
+                                  must_succeed=False)
     judge(manifest, work)
     print(f"{len(manifest)} results judged")
 

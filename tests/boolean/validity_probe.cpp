@@ -9,12 +9,12 @@
 // usage: validity_probe MANIFEST   (lines: RESULT.obj A.obj B.obj OPERATION)
 #include "cgal_exact.h"
 
-#include <CGAL/Polygon_mesh_processing/connected_components.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -101,18 +101,56 @@ Verdict judge(const Soup& result) {
         if (count != 0) verdict.closedAndOriented = false;
     for (const auto& t : triangles)
         if (CGAL::collinear(points[t[0]], points[t[1]], points[t[2]])) verdict.zeroArea = true;
-    // Each solid on its own: the soup made a mesh, solids that touch split
-    // apart by CGAL's repair of non-manifold vertices.
-    std::vector<Kernel::Point_3> soupPoints = points;
-    std::vector<std::vector<size_t>> polygons;
-    for (const auto& t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
-    PMP::orient_polygon_soup(soupPoints, polygons);
-    Mesh mesh;
-    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, mesh);
-    std::vector<Mesh> parts;
-    PMP::split_connected_components(mesh, parts);
-    for (const Mesh& part : parts) {
+    // Each solid on its own. Faces that share an edge with one other face
+    // belong to one solid; where solids touch along an edge, the faces around
+    // it are taken in turn by angle, each face that enters a solid with the
+    // face after it that leaves it. Each solid is then checked by CGAL.
+    std::vector<size_t> parent(triangles.size());
+    for (size_t t = 0; t < parent.size(); ++t)
+        parent[t] = t;
+    auto root = [&parent](size_t t) {
+        while (parent[t] != t)
+            t = parent[t] = parent[parent[t]];
+        return t;
+    };
+    std::map<std::pair<size_t, size_t>, std::vector<std::pair<size_t, bool>>> sides; // face, runs low -> high
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const size_t a = triangles[t][size_t(k)], b = triangles[t][size_t(k + 1) % 3];
+            sides[{std::min(a, b), std::max(a, b)}].push_back({t, a < b});
+        }
+    for (auto& [edge, around] : sides) {
+        if (around.size() == 2) {
+            parent[root(around[0].first)] = root(around[1].first);
+            continue;
+        }
+        const Kernel::Point_3 &p = points[edge.first], &q = points[edge.second];
+        const Kernel::Vector_3 axis = q - p;
+        auto third = [&](size_t t) {
+            for (const size_t v : triangles[t])
+                if (v != edge.first && v != edge.second) return points[v];
+            return p;
+        };
+        const Kernel::Vector_3 u0 = third(around[0].first) - p;
+        const Kernel::Vector_3 u = u0 - axis * ((u0 * axis) / (axis * axis));
+        const Kernel::Vector_3 v = CGAL::cross_product(axis, u);
+        auto angle = [&](size_t t) {
+            const Kernel::Vector_3 w = third(t) - p;
+            return std::atan2(w * v, w * u);
+        };
+        std::sort(around.begin(), around.end(),
+                  [&](const auto& x, const auto& y) { return angle(x.first) < angle(y.first); });
+        for (size_t i = 0; i < around.size(); ++i)
+            if (!around[i].second) parent[root(around[i].first)] = root(around[(i + 1) % around.size()].first);
+    }
+    std::map<size_t, std::vector<std::vector<size_t>>> solids;
+    for (size_t t = 0; t < triangles.size(); ++t)
+        solids[root(t)].push_back({triangles[t][0], triangles[t][1], triangles[t][2]});
+    for (auto& [first, polygons] : solids) {
+        std::vector<Kernel::Point_3> soupPoints = points;
+        PMP::orient_polygon_soup(soupPoints, polygons);
+        Mesh part;
+        PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, part);
         if (PMP::does_self_intersect(part)) verdict.crossing = true;
         if (!CGAL::is_closed(part)) verdict.closedAndOriented = false;
     }

@@ -7,6 +7,7 @@ import os
 import subprocess
 
 from ezdxf.acis import api as acis
+from ezdxf.acis.mesh import flat_polygon_faces_from_body
 from ezdxf.render import MeshBuilder
 
 
@@ -74,9 +75,12 @@ def surface(entity):
     coordinates: a polyface, a polygon mesh or a planar 3D solid."""
     mesh = MeshBuilder()
     if entity.dxftype() == "3DSOLID":
+        # Face by face: ezdxf's own mesh_from_body merges vertices closer
+        # than a millionth, which hides what the solid really holds.
         for body in acis.load_dxf(entity):
-            for part in acis.mesh_from_body(body):
-                mesh.add_mesh(mesh=part)
+            for faces in flat_polygon_faces_from_body(body):
+                for face in faces:
+                    mesh.add_face(face)
     elif entity.is_poly_face_mesh:
         mesh = MeshBuilder.from_polyface(entity)
     else:
