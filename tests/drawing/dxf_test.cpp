@@ -7,7 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <kvformats/polyhedron.h>
+
 #include "dbsol3d.h"
+#include "kvhost.h"
 #include "testhost.h"
 #include "utf8.h"
 
@@ -346,6 +349,40 @@ TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
         << kvwin32::ToUtf8(error);
     std::ifstream in(temp.file("target.dxf"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+// A 3D solid whose body the SAT writer refuses (a loop of two vertices)
+// fails SAVEAS: the message names the entity and why, the old file stays and
+// no temporary file is left beside it.
+TEST_F(DxfTest, EntityThatCannotBeWrittenFailsTheSave) {
+    TempDir temp;
+    kvf::Polyhedron sliver;
+    for (int i = 0; i < 3; ++i)
+        sliver.addPoint(i, 0, 0);
+    const uint32_t loop[] = {0, 1};
+    sliver.addFace(loop, 2);
+    auto* solid = new AcDb3dSolid;
+    ASSERT_EQ(solid->setBody(&sliver), Acad::eOk);
+    const AcDbObjectId id = append(solid);
+    wchar_t handle[20];
+    id.handle().getIntoAsciiBuffer(handle, 20);
+    std::ofstream(temp.file("target.dxf"), std::ios::binary) << "kept";
+    console.answers = {W(temp.file("target.dxf"))};
+    kvhost::RunCommandLine(L"SAVEAS");
+    const std::string output = kvwin32::ToUtf8(console.output);
+    EXPECT_NE(output.find("not saved: the 3DSOLID " + kvwin32::ToUtf8(handle) + " cannot be written"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("fewer than 3 vertices"), std::string::npos) << output;
+    std::ifstream in(temp.file("target.dxf"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(temp.file("").c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"target.dxf"});
 }
 
 // A bad file gives one message naming the file and what is wrong, and the
