@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
 #include <kvformats/polyhedron.h>
 
+#include "dbfiler.h"
 #include "dbsol3d.h"
 #include "kvhost.h"
 #include "testhost.h"
@@ -383,6 +386,55 @@ TEST_F(DxfTest, EntityThatCannotBeWrittenFailsTheSave) {
         closedir(dir);
     }
     EXPECT_EQ(names, std::vector<std::string>{"target.dxf"});
+}
+
+// Another program's polyface of 63,600 face records is read whole, and saved
+// whole when the host writes it from its objects.
+TEST_F(DxfTest, PolyfaceBeyondTheApiLimitIsKeptWhole) {
+    TempDir temp;
+    std::string output;
+    ASSERT_EQ(RunPython("make_large_polyface.py", temp.file("made.dxf"), output), 0) << output;
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("made.dxf")), error)) << kvwin32::ToUtf8(error);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    const AcDbObjectId sphere = space->entityIds().front();
+    space->close();
+    AcDbObjectIdArray records;
+    {
+        AcDbPolyFaceMesh* mesh = nullptr;
+        ASSERT_EQ(acdbOpenObject(mesh, sphere, AcDb::kForRead), Acad::eOk);
+        mesh->subObjectIds(records);
+        EXPECT_EQ(mesh->numVertices(), 31802);
+        mesh->close();
+    }
+    EXPECT_EQ(records.length(), 31802 + 63600);
+    // The API still stops at its limit.
+    {
+        AcDbPolyFaceMesh* mesh = nullptr;
+        ASSERT_EQ(acdbOpenObject(mesh, sphere, AcDb::kForWrite), Acad::eOk);
+        auto face = std::make_unique<AcDbFaceRecord>(1, 2, 3, 0);
+        EXPECT_EQ(mesh->appendFaceRecord(face.get()), Acad::eInvalidMeshVertexIndex);
+        mesh->close();
+    }
+    TouchAll(db());
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
+    const std::string count = std::string(KV_PYTHON) + " -c \"import ezdxf, sys; " +
+                              "e = ezdxf.readfile(sys.argv[1]).modelspace()[0]; " +
+                              "sys.exit(0 if sum(v.is_face_record for v in e.vertices) == 63600 else 1)\" " +
+                              temp.file("saved.dxf");
+    EXPECT_EQ(std::system(count.c_str()), 0);
+}
+
+// Integers of a file are read as written; a number beyond a long's range
+// goes to the nearer end.
+TEST(DxfFiler, IntegersOutOfRangeGoToTheNearerEnd) {
+    const long most = std::numeric_limits<long>::max(), least = std::numeric_limits<long>::min();
+    const std::pair<const char*, long> cases[] = {
+        {"42", 42},  {" -7 ", -7}, {"+3", 3}, {".5e70", most}, {"99999999999999999999", most},
+        {"-99999999999999999999", least}, {"nan", 0}, {"", 0}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(AcDbDxfFiler::toInt(text), expected) << text;
 }
 
 // A bad file gives one message naming the file and what is wrong, and the

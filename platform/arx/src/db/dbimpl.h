@@ -65,6 +65,9 @@ struct AcDbOpenAccess {
     static void setId(AcDbObject* object, AcDbObjectId id) { object->m_id = id; }
     static void setOwner(AcDbObject* object, AcDbObjectId id) { object->m_ownerId = id; }
     static void clearModified(AcDbObject* object) { object->m_modified = false; }
+    // A face record as a file holds it: past the API's 32767, never naming a
+    // vertex the mesh lacks.
+    static Acad::ErrorStatus appendFaceRecordAsRead(AcDbPolyFaceMesh* mesh, AcDbFaceRecord* face);
 };
 
 // Case-insensitive name comparison of symbol tables.

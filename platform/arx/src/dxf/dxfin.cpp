@@ -446,7 +446,7 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
             Acad::ErrorStatus es;
             if (auto* pf = AcDbPolyFaceMesh::cast(poly)) {
                 if (auto* face = AcDbFaceRecord::cast(vertex.get()))
-                    es = pf->appendFaceRecord(face);
+                    es = AcDbOpenAccess::appendFaceRecordAsRead(pf, face);
                 else
                     es = pf->appendVertex(static_cast<AcDbPolyFaceMeshVertex*>(vertex.get()));
             } else if (auto* mesh = AcDbPolygonMesh::cast(poly)) {
