@@ -25,6 +25,7 @@ class ACAD_API AcDbSubObjectList {
     void joinDatabase(AcDbDatabase* database, AcDbObjectId owner);
 
   private:
+    friend struct AcDbOpenAccess;
     std::vector<AcDbObjectId> m_ids;
     std::vector<std::unique_ptr<AcDbStub>> m_kept;
 };
@@ -212,7 +213,8 @@ class ACAD_API AcDbPolyFaceMesh : public AcDbEntity {
 
   private:
     // The DXF reader keeps a mesh another program wrote with more face
-    // records whole; the limit holds for what the API appends.
+    // records whole (the limit holds for what the API appends); the
+    // per-command undo copies the counts.
     friend struct AcDbOpenAccess;
     // Appends a face record whose vertices the mesh holds.
     Acad::ErrorStatus appendFace(AcDbObjectId& id, AcDbFaceRecord* face);
