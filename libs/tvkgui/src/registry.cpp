@@ -26,12 +26,14 @@ std::map<std::wstring, UnsavedValue>& Unsaved() {
     return values;
 }
 
+// A value belongs to the registry file it could not be written to; key and
+// value names match in any case, as in the registry.
 std::wstring UnsavedKey(HKEY root, const CString& path, const CString& name) {
     std::wstring key = std::to_wstring(reinterpret_cast<uintptr_t>(root)) + L"\\" +
                        static_cast<const wchar_t*>(path) + L"\\" + static_cast<const wchar_t*>(name);
     for (wchar_t& c : key)
         c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
-    return key;
+    return kvwin32::FromUtf8(kvwin32::RegistryFilePath()) + L"|" + key;
 }
 
 const UnsavedValue* FindUnsaved(HKEY root, const CString& path, const CString& name) {
