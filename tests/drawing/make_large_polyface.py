@@ -13,17 +13,18 @@ import ezdxf
 SLICES, STACKS = 200, 160
 
 
-def sphere_faces(radius):
+def sphere_faces(radius, slices=SLICES, stacks=STACKS):
+    """The triangles of a closed UV sphere: 2 * slices * (stacks - 1) of them."""
     top, bottom = (0.0, 0.0, radius), (0.0, 0.0, -radius)
     rings = []
-    for i in range(1, STACKS):
-        phi = math.pi * i / STACKS
-        rings.append([(radius * math.sin(phi) * math.cos(2 * math.pi * j / SLICES),
-                       radius * math.sin(phi) * math.sin(2 * math.pi * j / SLICES),
-                       radius * math.cos(phi)) for j in range(SLICES)])
+    for i in range(1, stacks):
+        phi = math.pi * i / stacks
+        rings.append([(radius * math.sin(phi) * math.cos(2 * math.pi * j / slices),
+                       radius * math.sin(phi) * math.sin(2 * math.pi * j / slices),
+                       radius * math.cos(phi)) for j in range(slices)])
     faces = []
-    for j in range(SLICES):
-        k = (j + 1) % SLICES
+    for j in range(slices):
+        k = (j + 1) % slices
         faces.append([top, rings[0][j], rings[0][k]])
         for r in range(len(rings) - 1):
             a, b, c, d = rings[r][j], rings[r + 1][j], rings[r + 1][k], rings[r][k]
