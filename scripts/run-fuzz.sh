@@ -41,16 +41,19 @@ done
 wait
 
 failed=0
+passed=0
 for entry in "$@"; do
     target=${entry% *}
     status=$(cat "$build/run/$target.status")
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/run/$target.log" | tail -n 1)
     if [ "$status" = 0 ]; then
         echo "$target: ${runs:-?} runs in ${seconds} s, no crash"
+        passed=$((passed + 1))
     else
         echo "$target: FAILED after ${runs:-?} runs (exit status $status):"
         tail -n 40 "$build/run/$target.log"
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -598,7 +598,8 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
                     if (stop) return;
                 }
                 const Piece& piece = pieces[i];
-                lengths[i] = formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
+                lengths[i] =
+                    formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     ready[i] = 1;

@@ -294,10 +294,12 @@ TEST_F(DatabaseTest, CommandThatThrowsIsRolledBack) {
         });
         console.output.clear();
         EXPECT_EQ(kvhost::RunCommandLine(L"THROWS"), RTERROR);
-        EXPECT_NE(console.output.find(L"THROWS failed: not enough memory. The drawing is as it was before the command."),
+        EXPECT_NE(console.output.find(
+                      L"THROWS failed: not enough memory. The drawing is as it was before the command."),
                   std::wstring::npos)
             << kvwin32::ToUtf8(console.output);
-        EXPECT_EQ(SavedWithoutSeed(dir + "/after.dxf"), before) << (fromFile ? "read from its file" : "as built");
+        EXPECT_EQ(SavedWithoutSeed(dir + "/after.dxf"), before)
+            << (fromFile ? "read from its file" : "as built");
         // Nothing stays open; the drawing takes the next command's changes.
         AcDbEntity* entity = nullptr;
         EXPECT_EQ(acdbOpenAcDbEntity(entity, mesh, AcDb::kForWrite), Acad::eOk);

@@ -430,9 +430,14 @@ TEST_F(DxfTest, PolyfaceBeyondTheApiLimitIsKeptWhole) {
 // goes to the nearer end.
 TEST(DxfFiler, IntegersOutOfRangeGoToTheNearerEnd) {
     const long most = std::numeric_limits<long>::max(), least = std::numeric_limits<long>::min();
-    const std::pair<const char*, long> cases[] = {
-        {"42", 42},  {" -7 ", -7}, {"+3", 3}, {".5e70", most}, {"99999999999999999999", most},
-        {"-99999999999999999999", least}, {"nan", 0}, {"", 0}};
+    const std::pair<const char*, long> cases[] = {{"42", 42},
+                                                  {" -7 ", -7},
+                                                  {"+3", 3},
+                                                  {".5e70", most},
+                                                  {"99999999999999999999", most},
+                                                  {"-99999999999999999999", least},
+                                                  {"nan", 0},
+                                                  {"", 0}};
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(AcDbDxfFiler::toInt(text), expected) << text;
 }

@@ -119,7 +119,8 @@ int TVKRegistry::Stored(const CString& name, bool stored, bool isInt, int number
     Unsaved()[key] = UnsavedValue{isInt, number, real};
     // One message for a series of writes on one object (a dialog's OK).
     if (!m_reported) {
-        kvconsole::Write(L"\nUnable to save the settings: " + kvwin32::FromUtf8(kvwin32::RegistryFileError()) +
+        kvconsole::Write(L"\nUnable to save the settings: " +
+                         kvwin32::FromUtf8(kvwin32::RegistryFileError()) +
                          L"\nThe settings chosen hold until the program ends.\n");
         m_reported = true;
     }
@@ -131,8 +132,9 @@ int TVKRegistry::WriteInt(CString name, int value) {
     {
         OpenKey key(m_root, m_keyPath, true);
         const DWORD data = static_cast<DWORD>(value);
-        stored = key.get() && RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                                             sizeof data) == ERROR_SUCCESS;
+        stored =
+            key.get() && RegSetValueExW(key.get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                                        sizeof data) == ERROR_SUCCESS;
     }
     return Stored(name, stored, true, value, 0);
 }
@@ -146,9 +148,9 @@ int TVKRegistry::WriteFloat(CString name, double value) {
     bool stored = false;
     {
         OpenKey key(m_root, m_keyPath, true);
-        stored = key.get() && RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
-                                  ERROR_SUCCESS;
+        stored = key.get() &&
+                 RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
     }
     return Stored(name, stored, false, 0, value);
 }

@@ -46,5 +46,6 @@ struct AcDbAcisData {
     // the kept text, or the body written as SAT. Nothing reaches the sink
     // when the body cannot be written; the reason goes to `why` when given,
     // else to the command line.
-    Acad::ErrorStatus satOut(const std::function<void(std::string_view)>& sink, std::string* why = nullptr) const;
+    Acad::ErrorStatus satOut(const std::function<void(std::string_view)>& sink,
+                             std::string* why = nullptr) const;
 };

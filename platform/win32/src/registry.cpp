@@ -223,8 +223,9 @@ LONG SaveHive(const Hive& hive, const std::string& path) {
             }
         }
     }
-    if (!MakeFolders(path)) return Refuse(path, std::string("cannot make its folder: ") + std::strerror(errno),
-                                          ERROR_PATH_NOT_FOUND);
+    if (!MakeFolders(path))
+        return Refuse(path, std::string("cannot make its folder: ") + std::strerror(errno),
+                      ERROR_PATH_NOT_FOUND);
     kvwin32::FileReplacement file;
     std::string error;
     // Settings are the user's own: a new file is private.

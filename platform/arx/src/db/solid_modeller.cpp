@@ -89,7 +89,8 @@ void AcDbAcisData::setSat(std::string text) {
     model.reset();
 }
 
-Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view)>& sink, std::string* why) const {
+Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view)>& sink,
+                                       std::string* why) const {
     if (hasSat()) {
         sink(*sat);
         return Acad::eOk;

@@ -123,8 +123,10 @@ std::unique_ptr<AcDbObject> AcDbOpenAccess::copyForUndo(const AcDbObject& object
         copy->setName(static_cast<const AcDbLinetypeTableRecord&>(object).nameRef().c_str());
         return copy;
     }
-    if (cls == AcDbBlockTable::desc()) return CopyTable<AcDbBlockTable>(static_cast<const AcDbSymbolTable&>(object));
-    if (cls == AcDbLayerTable::desc()) return CopyTable<AcDbLayerTable>(static_cast<const AcDbSymbolTable&>(object));
+    if (cls == AcDbBlockTable::desc())
+        return CopyTable<AcDbBlockTable>(static_cast<const AcDbSymbolTable&>(object));
+    if (cls == AcDbLayerTable::desc())
+        return CopyTable<AcDbLayerTable>(static_cast<const AcDbSymbolTable&>(object));
     if (cls == AcDbLinetypeTable::desc())
         return CopyTable<AcDbLinetypeTable>(static_cast<const AcDbSymbolTable&>(object));
 
@@ -159,7 +161,8 @@ std::unique_ptr<AcDbObject> AcDbOpenAccess::copyForUndo(const AcDbObject& object
     return copy;
 }
 
-void AcDbOpenAccess::restore(AcDbStub* stub, std::unique_ptr<AcDbObject> copy, AcDbObjectId owner, bool modified) {
+void AcDbOpenAccess::restore(AcDbStub* stub, std::unique_ptr<AcDbObject> copy, AcDbObjectId owner,
+                             bool modified) {
     copy->m_id = AcDbObjectId(stub);
     copy->m_ownerId = owner;
     copy->m_modified = modified;

@@ -1027,8 +1027,8 @@ Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
     if (!writer.write()) {
         file.discard();
         const std::string why = !writer.refusal().empty() ? "not saved: " + writer.refusal()
-                                                           : std::string("cannot write the file: ") +
-                                                                 std::strerror(writer.writeError());
+                                                          : std::string("cannot write the file: ") +
+                                                                std::strerror(writer.writeError());
         m_impl->lastDxfError = kvwin32::FromUtf8(path + ": " + why);
         return Acad::eFileAccessErr;
     }

@@ -35,8 +35,10 @@ long AcDbDxfFiler::toInt(std::string_view value) {
     // range goes to the nearer end, as a cast of it would be undefined.
     const double real = toDouble(value);
     if (std::isnan(real)) return 0;
-    if (real <= static_cast<double>(std::numeric_limits<long>::min())) return std::numeric_limits<long>::min();
-    if (real >= static_cast<double>(std::numeric_limits<long>::max())) return std::numeric_limits<long>::max();
+    if (real <= static_cast<double>(std::numeric_limits<long>::min()))
+        return std::numeric_limits<long>::min();
+    if (real >= static_cast<double>(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
     return static_cast<long>(real);
 }
 
