@@ -262,7 +262,16 @@ TEST_F(DatabaseTest, CommandThatThrowsIsRolledBack) {
         }
         const std::string before = SavedWithoutSeed(dir + "/before.dxf");
         kvhost::RegisterHostCommand(L"THROWS", [&](kvhost::CommandInput&) -> int {
+            // A vertex changed first: its mesh is changed through it, not opened.
+            AcDbObjectIdArray vertices;
             AcDbEntity* entity = nullptr;
+            EXPECT_EQ(acdbOpenAcDbEntity(entity, mesh, AcDb::kForRead), Acad::eOk);
+            entity->subObjectIds(vertices);
+            entity->close();
+            AcDbPolyFaceMeshVertex* vertex = nullptr;
+            EXPECT_EQ(acdbOpenObject(vertex, vertices[0], AcDb::kForWrite), Acad::eOk);
+            vertex->setPosition(AcGePoint3d(7, 7, 7));
+            vertex->close();
             EXPECT_EQ(acdbOpenAcDbEntity(entity, line, AcDb::kForWrite), Acad::eOk);
             entity->erase();
             entity->close();

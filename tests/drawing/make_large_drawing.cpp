@@ -4,12 +4,12 @@
 // usage: make_large_drawing OUT.dxf MEGABYTES
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "dbapserv.h"
 #include "dbents.h"
 #include "dbsol3d.h"
 #include "dbsymtb.h"
+#include "sat_filler.h"
 #include "utf8.h"
 
 int main(int argc, char** argv) {
@@ -27,14 +27,8 @@ int main(int argc, char** argv) {
         line->close();
     }
     // The DXF form of SAT text is about as long as the text itself.
-    std::string sat =
-        "21500 0 1 0\n@7 unknown 23 Autodesk AutoCAD 21.0 24 ASM 222.0.0.0 NT 24 Mon Dec 14 15:00:00 2026\n";
-    sat.reserve(bytes + 200);
-    for (int i = 0; sat.size() < bytes; ++i)
-        sat += "point $-1 -1 -1 $-1 " + std::to_string(i * 0.25) + " 1.5 -2.75 #\n";
-    sat += "End-of-ASM-data\n";
     auto* solid = new AcDb3dSolid;
-    solid->setSatText(std::move(sat));
+    solid->setSatText(kvbench::fillerSatText(bytes));
     space->appendAcDbEntity(solid);
     solid->close();
     space->close();

@@ -112,7 +112,10 @@ Acad::ErrorStatus AcDbObject::close() {
         // A changed sub-object changes its owner's record too.
         if (m_modified && !m_ownerId.isNull() && m_ownerId.stub()->object) {
             AcDbObject* owner = m_ownerId.stub()->object.get();
-            if (dynamic_cast<AcDbEntity*>(owner) && dynamic_cast<AcDbEntity*>(this)) owner->m_modified = true;
+            if (dynamic_cast<AcDbEntity*>(owner) && dynamic_cast<AcDbEntity*>(this) && !owner->m_modified) {
+                acdbUndo::noteWriting(owner, false);
+                owner->m_modified = true;
+            }
         }
         return Acad::eOk;
     }
