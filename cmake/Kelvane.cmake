@@ -31,9 +31,9 @@ foreach(lib opennurbs tvkgeo qdlib)
 endforeach()
 # Only acrxEntryPoint, acrxGetApiVersion and DllMain leave the module; no
 # GNU unique symbols, which would keep the module mapped after its unload
-# (and so its static objects alive).
+# (and so its static objects alive). Clang makes no such symbols.
 set_target_properties(kelvane_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_compile_options(kelvane_core PRIVATE -fno-gnu-unique)
+target_compile_options(kelvane_core PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 
 add_library(Kelvane MODULE ${KELVANE_RESOURCES})
 target_link_libraries(Kelvane PRIVATE kelvane_core)

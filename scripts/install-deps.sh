@@ -1,12 +1,14 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when missing,
-# and the npm packages of the peer tests when they have a package.json.
+# Installs the Debian packages the build and the tests need, when missing
+# (clang and its libFuzzer runtime for the fuzz targets among them), and the
+# npm packages of the peer tests when they have a package.json.
 set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build libcgal-dev libgmp-dev libmpfr-dev libboost-dev libtbb-dev
 libeigen3-dev zlib1g-dev libcli11-dev libgtest-dev googletest libbenchmark-dev python3-ezdxf admesh
-assimp-utils fp-utils libchm-bin binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nodejs npm"
+assimp-utils fp-utils libchm-bin binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nodejs npm
+clang libclang-rt-14-dev"
 
 missing=""
 for package in $PACKAGES; do

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Every test: installs what is missing, builds, runs the whole suite, then
 # builds it again with the address and undefined-behaviour sanitizers into
-# build-sanitize/ and runs it there too. KV_SANITIZE=0 skips the second pass.
+# build-sanitize/ and runs it there too (KV_SANITIZE=0 skips that pass), and
+# last builds the fuzz targets with clang and runs each on its seeds for a
+# bounded time (scripts/run-fuzz.sh; KV_FUZZ=0 skips it).
 set -eu
 cd "$(dirname "$0")/.."
 jobs="${KV_JOBS:-$(nproc)}"
@@ -12,4 +14,7 @@ if [ "${KV_SANITIZE:-1}" != 0 ]; then
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON
     cmake --build build-sanitize -j "$jobs"
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+fi
+if [ "${KV_FUZZ:-1}" != 0 ]; then
+    scripts/run-fuzz.sh
 fi

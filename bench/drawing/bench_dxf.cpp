@@ -21,6 +21,7 @@
 #include "dbsol3d.h"
 #include "dbsymtb.h"
 #include "mesh_gen.h"
+#include "sat_filler.h"
 #include "utf8.h"
 
 namespace {
@@ -65,14 +66,8 @@ void MakeDrawing(const std::string& path, int meshes, size_t satBytes) {
             }
         mesh->close();
     }
-    std::string sat =
-        "21500 0 1 0\n@7 unknown 23 Autodesk AutoCAD 21.0 24 ASM 222.0.0.0 NT 24 Mon Dec 14 15:00:00 2026\n";
-    sat.reserve(satBytes + 200);
-    for (int i = 0; sat.size() < satBytes; ++i)
-        sat += "point $-1 -1 -1 $-1 " + std::to_string(i * 0.25) + " 1.5 -2.75 #\n";
-    sat += "End-of-ASM-data\n";
     auto* solid = new AcDb3dSolid;
-    solid->setSatText(std::move(sat));
+    solid->setSatText(kvbench::fillerSatText(satBytes));
     space->appendAcDbEntity(solid);
     solid->close();
     space->close();

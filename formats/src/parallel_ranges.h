@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -17,22 +18,39 @@ inline unsigned resolveThreadCount(unsigned requested) {
 }
 
 // Calls fn(begin, end, part) for `parts` contiguous ranges covering [0, count),
-// each on its own thread (the last on the calling thread).
+// each on its own thread (the last on the calling thread). A range whose
+// thread cannot be had (no memory left for its stack) runs on the calling
+// thread; the first exception of any range is thrown again here once all are
+// done, instead of ending the process from a worker.
 template <class Fn> void forEachRange(size_t count, unsigned parts, Fn&& fn) {
     if (parts <= 1 || count < 2) {
         fn(size_t(0), count, 0u);
         return;
     }
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<unsigned char> threaded(parts, 0);
+    auto run = [&fn, &errors, count, parts](unsigned part) {
+        try {
+            fn(count * part / parts, count * (part + 1) / parts, part);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     workers.reserve(parts - 1);
     for (unsigned part = 0; part + 1 < parts; ++part) {
-        const size_t begin = count * part / parts;
-        const size_t end = count * (part + 1) / parts;
-        workers.emplace_back([&fn, begin, end, part] { fn(begin, end, part); });
+        try {
+            workers.emplace_back(run, part);
+            threaded[part] = 1;
+        } catch (...) {
+        }
     }
-    fn(count * (parts - 1) / parts, count, parts - 1);
+    for (unsigned part = 0; part < parts; ++part)
+        if (!threaded[part]) run(part);
     for (std::thread& worker : workers)
         worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
 }
 
 // Calls fn(begin, end, piece) for `pieces` contiguous ranges covering

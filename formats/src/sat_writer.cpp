@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -583,20 +584,33 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     size_t handed = 0;
     std::atomic<size_t> next{0};
     bool stop = false;
+    // A worker's failure (out of memory) stops the others and is thrown
+    // again on the calling thread, rather than ending the process.
+    std::exception_ptr workerError;
     auto work = [&] {
-        for (;;) {
-            const size_t i = next.fetch_add(1);
-            if (i >= pieces.size()) return;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || i < handed + window; });
-                if (stop) return;
+        try {
+            for (;;) {
+                const size_t i = next.fetch_add(1);
+                if (i >= pieces.size()) return;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return stop || i < handed + window; });
+                    if (stop) return;
+                }
+                const Piece& piece = pieces[i];
+                lengths[i] =
+                    formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    ready[i] = 1;
+                }
+                changed.notify_all();
             }
-            const Piece& piece = pieces[i];
-            lengths[i] = formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
+        } catch (...) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                ready[i] = 1;
+                if (!workerError) workerError = std::current_exception();
+                stop = true;
             }
             changed.notify_all();
         }
@@ -619,13 +633,21 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         }
     } workers{{}, mutex, changed, stop};
     const size_t workerCount = std::min<size_t>(threads, pieces.size());
-    for (size_t t = 0; t < workerCount; ++t)
-        workers.threads.emplace_back(work);
+    for (size_t t = 0; t < workerCount; ++t) {
+        // Fewer workers when no more threads can be had; none at all is a failure.
+        try {
+            workers.threads.emplace_back(work);
+        } catch (...) {
+            if (workers.threads.empty()) throw;
+            break;
+        }
+    }
     double sinkSeconds = 0; // of the calling thread, handing the text on
     for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return ready[i] != 0; });
+            changed.wait(lock, [&] { return ready[i] != 0 || workerError; });
+            if (workerError) break;
         }
         const auto sinkStart = std::chrono::steady_clock::now();
         failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
@@ -639,6 +661,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     }
     for (std::thread& worker : workers.threads)
         worker.join();
+    if (workerError) std::rethrow_exception(workerError);
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     clock.lap("write: format and hand on");
     if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);

@@ -141,10 +141,11 @@ bool writeAny(const std::string& path, size_t count, StlFormat format, const std
         error = path + ": " + std::to_string(count) + " triangles do not fit in an STL file";
         return false;
     }
-    // Names are one line of text in ASCII STL.
+    // Names are one line of text in ASCII STL, and text holds no NUL byte:
+    // the reader takes a file with one for binary.
     std::string name = solidName;
     for (char& ch : name)
-        if (ch == '\n' || ch == '\r') ch = ' ';
+        if (ch == '\n' || ch == '\r' || ch == '\0') ch = ' ';
     Output out(path, error);
     if (!out.ok()) return false;
     const bool written = format == StlFormat::Binary ? writeBinary(out, count, name, corners)

@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <new>
+
 #include "acedads.h"
 #include "dbsol3d.h"
 #include "kvhost.h"
@@ -206,6 +212,109 @@ TEST_F(DatabaseTest, PolyfaceBuiltOutsideTheDrawingJoinsWithItsVertices) {
     EXPECT_EQ(classes, (std::vector<std::wstring>{L"AcDbPolyFaceMeshVertex", L"AcDbPolyFaceMeshVertex",
                                                   L"AcDbPolyFaceMeshVertex", L"AcDbPolyFaceMeshVertex",
                                                   L"AcDbFaceRecord"}));
+}
+
+// The drawing as saved, less the handle seed (handles given out are never
+// given again, so the seed may grow).
+std::string SavedWithoutSeed(const std::string& path) {
+    std::wstring error;
+    EXPECT_TRUE(kvdrawing::SaveDrawing(kvwin32::FromUtf8(path), error)) << kvwin32::ToUtf8(error);
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const size_t seed = text.find("9\n$HANDSEED\n5\n");
+    if (seed != std::string::npos) text.erase(seed, text.find('\n', seed + 15) + 1 - seed);
+    return text;
+}
+
+// A command that fails with an exception after adding, erasing and changing
+// objects (and leaving one open) is reported, and the drawing it leaves is
+// the drawing it found, down to the bytes saved; the next command runs.
+TEST_F(DatabaseTest, CommandThatThrowsIsRolledBack) {
+    AcDbObjectId line, point, mesh;
+    {
+        line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
+        point = append(new AcDbPoint(AcGePoint3d(5, 5, 5)));
+        auto* pf = new AcDbPolyFaceMesh;
+        for (int i = 0; i < 3; ++i) {
+            auto* vertex = new AcDbPolyFaceMeshVertex(AcGePoint3d(i, i * i, 0));
+            ASSERT_EQ(pf->appendVertex(vertex), Acad::eOk);
+            vertex->close();
+        }
+        auto* face = new AcDbFaceRecord(1, 2, 3, 0);
+        ASSERT_EQ(pf->appendFaceRecord(face), Acad::eOk);
+        face->close();
+        mesh = append(pf);
+    }
+    char folder[] = "/tmp/kvundo-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    // Once as built, once read back from its file (saved as read while unchanged).
+    std::wstring error;
+    for (const bool fromFile : {false, true}) {
+        if (fromFile) {
+            ASSERT_TRUE(kvdrawing::OpenDrawing(kvwin32::FromUtf8(dir + "/before.dxf"), error));
+            AcDbBlockTableRecord* space = nullptr;
+            ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+            line = space->entityIds()[0];
+            point = space->entityIds()[1];
+            mesh = space->entityIds()[2];
+            space->close();
+        }
+        const std::string before = SavedWithoutSeed(dir + "/before.dxf");
+        kvhost::RegisterHostCommand(L"THROWS", [&](kvhost::CommandInput&) -> int {
+            // A vertex changed first: its mesh is changed through it, not opened.
+            AcDbObjectIdArray vertices;
+            AcDbEntity* entity = nullptr;
+            EXPECT_EQ(acdbOpenAcDbEntity(entity, mesh, AcDb::kForRead), Acad::eOk);
+            entity->subObjectIds(vertices);
+            entity->close();
+            AcDbPolyFaceMeshVertex* vertex = nullptr;
+            EXPECT_EQ(acdbOpenObject(vertex, vertices[0], AcDb::kForWrite), Acad::eOk);
+            vertex->setPosition(AcGePoint3d(7, 7, 7));
+            vertex->close();
+            EXPECT_EQ(acdbOpenAcDbEntity(entity, line, AcDb::kForWrite), Acad::eOk);
+            entity->erase();
+            entity->close();
+            AcDbPoint* p = nullptr;
+            EXPECT_EQ(acdbOpenObject(p, point, AcDb::kForWrite), Acad::eOk);
+            p->setPosition(AcGePoint3d(-1, -1, -1));
+            p->setColorIndex(3);
+            p->close();
+            AcDbPolyFaceMesh* pf = nullptr;
+            EXPECT_EQ(acdbOpenObject(pf, mesh, AcDb::kForWrite), Acad::eOk);
+            auto* face = new AcDbFaceRecord(3, 2, 1, 0);
+            EXPECT_EQ(pf->appendFaceRecord(face), Acad::eOk);
+            face->close();
+            pf->close();
+            AcDbLayerTable* layers = nullptr;
+            EXPECT_EQ(db()->getLayerTable(layers, AcDb::kForWrite), Acad::eOk);
+            auto* layer = new AcDbLayerTableRecord;
+            layer->setName(L"Added");
+            EXPECT_EQ(layers->add(layer), Acad::eOk);
+            layer->close();
+            layers->close();
+            auto* added = new AcDbLine(AcGePoint3d(9, 9, 9), AcGePoint3d(8, 8, 8));
+            added->setLayer(L"Added");
+            append(added);
+            // Left open for read, as a command that fails midway leaves it.
+            AcDbEntity* reading = nullptr;
+            EXPECT_EQ(acdbOpenAcDbEntity(reading, mesh, AcDb::kForRead), Acad::eOk);
+            throw std::bad_alloc();
+        });
+        console.output.clear();
+        EXPECT_EQ(kvhost::RunCommandLine(L"THROWS"), RTERROR);
+        EXPECT_NE(console.output.find(
+                      L"THROWS failed: not enough memory. The drawing is as it was before the command."),
+                  std::wstring::npos)
+            << kvwin32::ToUtf8(console.output);
+        EXPECT_EQ(SavedWithoutSeed(dir + "/after.dxf"), before)
+            << (fromFile ? "read from its file" : "as built");
+        // Nothing stays open; the drawing takes the next command's changes.
+        AcDbEntity* entity = nullptr;
+        EXPECT_EQ(acdbOpenAcDbEntity(entity, mesh, AcDb::kForWrite), Acad::eOk);
+        if (entity) entity->close();
+    }
+    std::system(("rm -rf " + dir).c_str());
 }
 
 TEST(AcArrayTest, GrowsByItsRuleAndKeepsValuesAppendedFromItself) {

@@ -3,11 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 
+#include <kvformats/polyhedron.h>
+
+#include "dbfiler.h"
 #include "dbsol3d.h"
+#include "kvhost.h"
 #include "testhost.h"
 #include "utf8.h"
 
@@ -346,6 +352,94 @@ TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
         << kvwin32::ToUtf8(error);
     std::ifstream in(temp.file("target.dxf"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+}
+
+// A 3D solid whose body the SAT writer refuses (a loop of two vertices)
+// fails SAVEAS: the message names the entity and why, the old file stays and
+// no temporary file is left beside it.
+TEST_F(DxfTest, EntityThatCannotBeWrittenFailsTheSave) {
+    TempDir temp;
+    kvf::Polyhedron sliver;
+    for (int i = 0; i < 3; ++i)
+        sliver.addPoint(i, 0, 0);
+    const uint32_t loop[] = {0, 1};
+    sliver.addFace(loop, 2);
+    auto* solid = new AcDb3dSolid;
+    ASSERT_EQ(solid->setBody(&sliver), Acad::eOk);
+    const AcDbObjectId id = append(solid);
+    wchar_t handle[20];
+    id.handle().getIntoAsciiBuffer(handle, 20);
+    std::ofstream(temp.file("target.dxf"), std::ios::binary) << "kept";
+    console.answers = {W(temp.file("target.dxf"))};
+    kvhost::RunCommandLine(L"SAVEAS");
+    const std::string output = kvwin32::ToUtf8(console.output);
+    EXPECT_NE(output.find("not saved: the 3DSOLID " + kvwin32::ToUtf8(handle) + " cannot be written"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("fewer than 3 vertices"), std::string::npos) << output;
+    std::ifstream in(temp.file("target.dxf"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(temp.file("").c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"target.dxf"});
+}
+
+// Another program's polyface of 63,600 face records is read whole, and saved
+// whole when the host writes it from its objects.
+TEST_F(DxfTest, PolyfaceBeyondTheApiLimitIsKeptWhole) {
+    TempDir temp;
+    std::string output;
+    ASSERT_EQ(RunPython("make_large_polyface.py", temp.file("made.dxf"), output), 0) << output;
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("made.dxf")), error)) << kvwin32::ToUtf8(error);
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    const AcDbObjectId sphere = space->entityIds().front();
+    space->close();
+    AcDbObjectIdArray records;
+    {
+        AcDbPolyFaceMesh* mesh = nullptr;
+        ASSERT_EQ(acdbOpenObject(mesh, sphere, AcDb::kForRead), Acad::eOk);
+        mesh->subObjectIds(records);
+        EXPECT_EQ(mesh->numVertices(), 31802);
+        mesh->close();
+    }
+    EXPECT_EQ(records.length(), 31802 + 63600);
+    // The API still stops at its limit.
+    {
+        AcDbPolyFaceMesh* mesh = nullptr;
+        ASSERT_EQ(acdbOpenObject(mesh, sphere, AcDb::kForWrite), Acad::eOk);
+        auto face = std::make_unique<AcDbFaceRecord>(1, 2, 3, 0);
+        EXPECT_EQ(mesh->appendFaceRecord(face.get()), Acad::eInvalidMeshVertexIndex);
+        mesh->close();
+    }
+    TouchAll(db());
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
+    const std::string count = std::string(KV_PYTHON) + " -c \"import ezdxf, sys; " +
+                              "e = ezdxf.readfile(sys.argv[1]).modelspace()[0]; " +
+                              "sys.exit(0 if sum(v.is_face_record for v in e.vertices) == 63600 else 1)\" " +
+                              temp.file("saved.dxf");
+    EXPECT_EQ(std::system(count.c_str()), 0);
+}
+
+// Integers of a file are read as written; a number beyond a long's range
+// goes to the nearer end.
+TEST(DxfFiler, IntegersOutOfRangeGoToTheNearerEnd) {
+    const long most = std::numeric_limits<long>::max(), least = std::numeric_limits<long>::min();
+    const std::pair<const char*, long> cases[] = {{"42", 42},
+                                                  {" -7 ", -7},
+                                                  {"+3", 3},
+                                                  {".5e70", most},
+                                                  {"99999999999999999999", most},
+                                                  {"-99999999999999999999", least},
+                                                  {"nan", 0},
+                                                  {"", 0}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(AcDbDxfFiler::toInt(text), expected) << text;
 }
 
 // A bad file gives one message naming the file and what is wrong, and the

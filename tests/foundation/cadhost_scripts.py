@@ -92,6 +92,20 @@ with tempfile.TemporaryDirectory() as workdir:
     rc, out, err = run(["--module", MODULE, "--script", "-"], "KVAbout\n", {"TMPDIR": tmpdir})
     check("temp folder", rc == 0 and os.listdir(tmpdir) == [], f"rc={rc} left: {os.listdir(tmpdir)}")
 
+    # After its allocator restart the host still goes by its name (ps -C, pgrep).
+    host = subprocess.Popen([CADHOST, "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                            env=dict(os.environ, CADHOST_REGISTRY=os.path.join(workdir, "registry.reg")))
+    seen = ""
+    while "Command:" not in seen:
+        piece = host.stdout.read(1)
+        if not piece:
+            break
+        seen += piece
+    with open(f"/proc/{host.pid}/comm") as f:
+        name = f.read().strip()
+    host.communicate("", timeout=60)
+    check("process name", name == "cadhost", name)
+
 if failures:
     print("\n\n".join(failures))
     sys.exit(1)

@@ -266,7 +266,8 @@ TEST_F(HostTest, ARegistryPathThatIsNotARegistryFileIsNeverOverwritten) {
     TVKRegistry registry;
     registry.SetKey(L"Software\\Tenvik\\Kelvane for AutoCAD", 1);
     EXPECT_EQ(0, registry.WriteInt(L"Result", 1));
-    EXPECT_EQ(2, registry.ReadInt(L"Result", 2));
+    // The value chosen holds in memory for the process; the file is untouched.
+    EXPECT_EQ(1, registry.ReadInt(L"Result", 2));
     EXPECT_EQ("my notes\n", ReadFile(registryFile));
     TVKRegistry elsewhere;
     EXPECT_EQ(0, elsewhere.SetKey(L"Software\\Tenvik", 7));

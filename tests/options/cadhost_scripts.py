@@ -64,6 +64,46 @@ with tempfile.TemporaryDirectory() as work:
     check("0.5 becomes 0.4096", settings(registry) == {"Result": 2, "Facetres": 0.4096, "Limit": 0},
           f"{settings(registry)}\n{out}")
 
+    # A registry that cannot be written: OK reports it with the file and the
+    # reason, and the session goes on with what the user chose: the dialog
+    # reopens on it and the next KVUnion makes a solid (the default would
+    # make a mesh of two meshes).
+    import ezdxf
+    drawing = os.path.join(work, "boxes.dxf")
+    doc = ezdxf.new("R2010")
+    handles = []
+    for x in (0, 1):
+        box = doc.modelspace().add_polyface()
+        p = [(x, 0, 0), (x + 2, 0, 0), (x + 2, 2, 0), (x, 2, 0), (x, 0, 2), (x + 2, 0, 2), (x + 2, 2, 2), (x, 2, 2)]
+        box.append_faces([[p[i] for i in q] for q in
+                          ((0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7))])
+        box.optimize()
+        handles.append(box.dxf.handle)
+    doc.saveas(drawing)
+    folder = os.path.join(work, "folder.reg")
+    os.mkdir(folder)
+    foreign = os.path.join(work, "foreign.reg")
+    with open(foreign, "w") as f:
+        f.write("Windows Registry Editor Version 5.00\n")
+    unwritable = [(folder, "it is a folder"), (foreign, "does not begin with REGEDIT4")]
+    if os.geteuid() != 0:
+        readonly = os.path.join(work, "readonly.reg")
+        with open(readonly, "w") as f:
+            f.write("REGEDIT4\n")
+        os.chmod(readonly, 0o444)
+        unwritable.append((readonly, "read-only"))
+    for path, reason in unwritable:
+        saved = os.path.join(work, "union.dxf")
+        rc, out = run(f"KVOptions\nSolid\nOK\nKVOptions\nCancel\nKVUnion\n{handles[0]} {handles[1]}\n\n", path,
+                      ["--save", saved, drawing])
+        message = f"Unable to save the settings: {path}: "
+        check(f"unwritable {reason}: message", rc == 0 and message in out and reason in out
+              and out.count("Unable to save the settings") == 1, out)
+        check(f"unwritable {reason}: reopened", out.count("(o) Solid") == 1, out)
+        types = [e.dxftype() for e in ezdxf.readfile(saved).modelspace()] if os.path.exists(saved) else []
+        check(f"unwritable {reason}: next command", types == ["3DSOLID"], f"{types}\n{out}")
+    check("foreign file kept", open(foreign).read() == "Windows Registry Editor Version 5.00\n", open(foreign).read())
+
 if failures:
     print("\n\n".join(failures))
     sys.exit(1)

@@ -72,6 +72,22 @@ TEST(StlWrite, RoundTripIsExactAndAdmeshAgrees) {
     }
 }
 
+// Whatever name the caller gives, the writer's file reads back.
+TEST(StlWrite, EveryNameReadsBack) {
+    const std::vector<float> corners = octahedron();
+    const std::string names[] = {std::string("nul\0inside", 11), "two\nlines\r", "", "   ", "W\xc3\xbcrfel",
+                                 std::string(200, 'x')};
+    for (const auto format : {kvf::StlFormat::Binary, kvf::StlFormat::Ascii})
+        for (const std::string& name : names) {
+            const std::string path = kTmp + "named.stl";
+            std::string error;
+            ASSERT_TRUE(kvf::writeStl(path, corners.data(), 8, format, name, error)) << error;
+            kvf::StlMesh mesh;
+            EXPECT_TRUE(kvf::readStl(path, mesh, error)) << error;
+            EXPECT_EQ(mesh.corners, corners);
+        }
+}
+
 std::string binaryStl(uint32_t announced, uint32_t stored, float firstX) {
     std::string bytes(84 + 50 * size_t(stored), '\0');
     std::memcpy(&bytes[0], "solid trap", 10);

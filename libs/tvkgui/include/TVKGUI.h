@@ -7,6 +7,9 @@
 // Integer and real values under one registry key. Integers are DWORD values;
 // reals are text values in the C locale ("0.5"). A missing value, a value
 // of another kind or text that is not a whole number gives the default.
+// A write that fails is reported on the command line with the registry
+// file's name and the reason, and the value holds in memory until the
+// process ends: the reads return it.
 class TVKGUI_API TVKRegistry {
   public:
     TVKRegistry() = default;
@@ -24,8 +27,12 @@ class TVKGUI_API TVKRegistry {
     int WriteFloat(CString name, double value);
 
   private:
+    // Keeps or forgets the value in memory by the write's outcome; 1 when stored.
+    int Stored(const CString& name, bool stored, bool isInt, int number, double real);
+
     HKEY m_root = nullptr;
     CString m_keyPath;
+    bool m_reported = false;
 };
 
 class TVKGUI_API TVKGUIUtils {

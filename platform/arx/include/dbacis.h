@@ -47,6 +47,8 @@ struct AcDbAcisData {
     Acad::ErrorStatus dxfOut(AcDbDxfFiler* filer) const;
     // Hands the text that dxfOut writes to `sink`, in pieces of whole lines:
     // the kept text, or the body written as SAT. Nothing reaches the sink
-    // when the body cannot be written.
-    Acad::ErrorStatus satOut(const std::function<void(std::string_view)>& sink) const;
+    // when the body cannot be written; the reason goes to `why` when given,
+    // else to the command line.
+    Acad::ErrorStatus satOut(const std::function<void(std::string_view)>& sink,
+                             std::string* why = nullptr) const;
 };

@@ -25,6 +25,7 @@ class ACAD_API AcDbSubObjectList {
     void joinDatabase(AcDbDatabase* database, AcDbObjectId owner);
 
   private:
+    friend struct AcDbOpenAccess;
     std::vector<AcDbObjectId> m_ids;
     std::vector<std::unique_ptr<AcDbStub>> m_kept;
 };
@@ -182,7 +183,8 @@ class ACAD_API AcDbFaceRecord : public AcDbVertex {
 // Vertex numbers are signed 16-bit, so a polyface mesh holds at most 32767
 // vertices and, by the same rule, 32767 face records: the host refuses the
 // vertex or face record past either limit with eInvalidMeshVertexIndex and
-// never stores a number that wrapped. A face record naming a vertex that does
+// never stores a number that wrapped (a mesh read from a file keeps every
+// face record it holds, so numFaces() wraps there). A face record naming a vertex that does
 // not exist is refused with eInvalidFaceVertexIndex (0 means no corner); a vertex after the first
 // face record with eVertexAfterFace.
 class ACAD_API AcDbPolyFaceMesh : public AcDbEntity {
@@ -210,6 +212,12 @@ class ACAD_API AcDbPolyFaceMesh : public AcDbEntity {
     AcDbSubObjectList& subObjects() { return m_list; }
 
   private:
+    // The DXF reader keeps a mesh another program wrote with more face
+    // records whole (the limit holds for what the API appends); the
+    // per-command undo copies the counts.
+    friend struct AcDbOpenAccess;
+    // Appends a face record whose vertices the mesh holds.
+    Acad::ErrorStatus appendFace(AcDbObjectId& id, AcDbFaceRecord* face);
     AcDbSubObjectList m_list;
     int m_numVertices = 0;
     int m_numFaces = 0;

@@ -62,6 +62,10 @@ class ACAD_API AcDbDxfFiler {
     void writeSubclass(const char* name);
     // Appends text already in DXF form (whole group lines).
     void writeRaw(std::string_view bytes);
+    // An object that cannot write itself returns a failing status and may
+    // say why here, so that the save names the reason.
+    void setError(std::string why) { m_error = std::move(why); }
+    const std::string& error() const { return m_error; }
 
   private:
     const AcDbDxfTag* m_tags = nullptr;
@@ -69,4 +73,5 @@ class ACAD_API AcDbDxfFiler {
     std::string* m_out = nullptr;
     Sink* m_sink = nullptr;
     Version m_version;
+    std::string m_error;
 };

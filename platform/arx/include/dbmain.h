@@ -206,6 +206,7 @@ class ACAD_API AcDbEntity : public AcDbObject {
 
   private:
     friend class AcDbDatabase;
+    friend struct AcDbOpenAccess;
     std::unique_ptr<Props> m_props;
 };
 

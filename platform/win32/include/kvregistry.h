@@ -8,5 +8,8 @@
 namespace kvwin32 {
 
 __attribute__((visibility("default"))) std::string RegistryFilePath();
+// Why the last change to the registry could not be stored: the file's name
+// and the reason, in one line.
+__attribute__((visibility("default"))) std::string RegistryFileError();
 
 } // namespace kvwin32

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "kvfiles.h"
 #include "kvregistry.h"
 #include "utf8.h"
 #include "windows.h"
@@ -42,9 +43,21 @@ struct Section {
 
 struct Hive {
     enum State { Usable, NotARegistryFile, Unreadable } state = Unreadable;
+    std::string problem; // why it is not usable
     std::vector<std::string> prelude;
     std::vector<Section> sections;
 };
+
+// Why the last change could not be stored, for the library that reports it.
+std::string& LastFileError() {
+    static std::string text;
+    return text;
+}
+
+LONG Refuse(const std::string& file, const std::string& why, LONG code) {
+    LastFileError() = file + ": " + why;
+    return code;
+}
 
 bool SameText(const std::wstring& a, const std::wstring& b) {
     if (a.size() != b.size()) return false;
@@ -117,18 +130,27 @@ Value ParseValue(const std::string& line) {
 Hive LoadHive(const std::string& path) {
     Hive hive;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT) {
-        hive.state = Hive::Usable;
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            hive.state = Hive::Usable;
+            return hive;
+        }
+        hive.problem = std::strerror(errno);
+        return hive;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        hive.problem = S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
         return hive;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        hive.state = Hive::Unreadable;
+        hive.problem = std::string("cannot read it: ") + std::strerror(errno);
         return hive;
     }
     std::string line;
     if (!std::getline(in, line) || Trimmed(line) != "REGEDIT4") {
         hive.state = Hive::NotARegistryFile;
+        hive.problem = "it does not begin with REGEDIT4, so it is no registry file this host overwrites";
         return hive;
     }
     hive.state = Hive::Usable;
@@ -201,20 +223,25 @@ LONG SaveHive(const Hive& hive, const std::string& path) {
             }
         }
     }
-    if (!MakeFolders(path)) return ERROR_PATH_NOT_FOUND;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return ERROR_ACCESS_DENIED;
+    if (!MakeFolders(path))
+        return Refuse(path, std::string("cannot make its folder: ") + std::strerror(errno),
+                      ERROR_PATH_NOT_FOUND);
+    kvwin32::FileReplacement file;
+    std::string error;
+    // Settings are the user's own: a new file is private.
+    if (!file.begin(path, error, 0600)) {
+        LastFileError() = error;
+        return ERROR_ACCESS_DENIED;
+    }
     size_t written = 0;
     while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n <= 0) break;
+        const ssize_t n = write(file.fd(), text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Refuse(path, std::strerror(n < 0 ? errno : EIO), ERROR_WRITE_FAULT);
         written += static_cast<size_t>(n);
     }
-    const bool ok = written == text.size() && fsync(fd) == 0;
-    close(fd);
-    if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
+    if (!file.commit(error)) {
+        LastFileError() = error;
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -281,6 +308,10 @@ HKEY NewHandle(const std::wstring& path) {
 
 namespace kvwin32 {
 
+std::string RegistryFileError() {
+    return LastFileError();
+}
+
 std::string RegistryFilePath() {
     if (const char* path = std::getenv("CADHOST_REGISTRY"); path && *path) return path;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
@@ -298,8 +329,8 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, voi
     if (!KeyPath(key, subKey, path)) return ERROR_INVALID_HANDLE;
     const std::string file = kvwin32::RegistryFilePath();
     Hive hive = LoadHive(file);
-    if (hive.state == Hive::NotARegistryFile) return ERROR_INVALID_DATA;
-    if (hive.state != Hive::Usable) return ERROR_ACCESS_DENIED;
+    if (hive.state == Hive::NotARegistryFile) return Refuse(file, hive.problem, ERROR_INVALID_DATA);
+    if (hive.state != Hive::Usable) return Refuse(file, hive.problem, ERROR_ACCESS_DENIED);
     const bool existed = KeyExists(hive, path);
     if (!existed) {
         hive.sections.push_back(Section{path, {}});
@@ -367,8 +398,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     }
     const std::string file = kvwin32::RegistryFilePath();
     Hive hive = LoadHive(file);
-    if (hive.state == Hive::NotARegistryFile) return ERROR_INVALID_DATA;
-    if (hive.state != Hive::Usable) return ERROR_ACCESS_DENIED;
+    if (hive.state == Hive::NotARegistryFile) return Refuse(file, hive.problem, ERROR_INVALID_DATA);
+    if (hive.state != Hive::Usable) return Refuse(file, hive.problem, ERROR_ACCESS_DENIED);
     Section* section = FindSection(hive, path);
     if (!section) {
         hive.sections.push_back(Section{path, {}});

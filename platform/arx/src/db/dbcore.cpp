@@ -112,7 +112,10 @@ Acad::ErrorStatus AcDbObject::close() {
         // A changed sub-object changes its owner's record too.
         if (m_modified && !m_ownerId.isNull() && m_ownerId.stub()->object) {
             AcDbObject* owner = m_ownerId.stub()->object.get();
-            if (dynamic_cast<AcDbEntity*>(owner) && dynamic_cast<AcDbEntity*>(this)) owner->m_modified = true;
+            if (dynamic_cast<AcDbEntity*>(owner) && dynamic_cast<AcDbEntity*>(this) && !owner->m_modified) {
+                acdbUndo::noteWriting(owner, false);
+                owner->m_modified = true;
+            }
         }
         return Acad::eOk;
     }
@@ -126,6 +129,7 @@ Acad::ErrorStatus AcDbObject::close() {
 Acad::ErrorStatus AcDbObject::upgradeOpen() {
     if (m_writer) return Acad::eWasOpenForWrite;
     if (m_readers != 1) return m_readers == 0 ? Acad::eNotOpenForRead : Acad::eHadMultipleReaders;
+    acdbUndo::noteWriting(this, m_modified);
     m_readers = 0;
     m_writer = true;
     m_modified = true;
@@ -151,7 +155,10 @@ Acad::ErrorStatus AcDbOpenAccess::open(AcDbObject* object, AcDb::OpenMode mode) 
     if (object->m_writer) return Acad::eWasOpenForWrite;
     if (mode == AcDb::kForWrite) {
         if (object->m_readers > 0) return Acad::eWasOpenForRead;
+        const bool wasModified = object->m_modified;
         object->m_writer = true;
+        // Open, and not yet changed: the undo copies it as it is.
+        acdbUndo::noteWriting(object, wasModified);
         object->m_modified = true;
         return Acad::eOk;
     }
@@ -217,6 +224,7 @@ AcDbStub* AcDbDatabase::Impl::newStub(AcDbHandle handle) {
     stub->handle = handle;
     byHandle[handle.value()] = stub.get();
     stubs.push_back(std::move(stub));
+    acdbUndo::noteAdded(this, stubs.back().get());
     return stubs.back().get();
 }
 
@@ -225,6 +233,7 @@ void AcDbDatabase::Impl::adoptStub(std::unique_ptr<AcDbStub> stub) {
     stub->handle = AcDbHandle(handseed++);
     byHandle[stub->handle.value()] = stub.get();
     stubs.push_back(std::move(stub));
+    acdbUndo::noteAdded(this, stubs.back().get());
 }
 
 static AcDbSubObjectList* subObjectListOf(AcDbObject* object) {
@@ -286,6 +295,7 @@ AcDbDatabase::AcDbDatabase(bool buildDefaultDrawing) : m_impl(std::make_unique<I
 }
 
 AcDbDatabase::~AcDbDatabase() {
+    acdbUndo::noteGone(m_impl.get());
     if (acdbHostApplicationServices()->m_working == this)
         acdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }

@@ -65,7 +65,36 @@ struct AcDbOpenAccess {
     static void setId(AcDbObject* object, AcDbObjectId id) { object->m_id = id; }
     static void setOwner(AcDbObject* object, AcDbObjectId id) { object->m_ownerId = id; }
     static void clearModified(AcDbObject* object) { object->m_modified = false; }
+    // A face record as a file holds it: past the API's 32767, never naming a
+    // vertex the mesh lacks.
+    static Acad::ErrorStatus appendFaceRecordAsRead(AcDbPolyFaceMesh* mesh, AcDbFaceRecord* face);
+    // A closed copy of the object's state, in no database, for the
+    // per-command undo; null for a kind it cannot copy.
+    static std::unique_ptr<AcDbObject> copyForUndo(const AcDbObject& object);
+    // Puts a copy made by copyForUndo in the object's place, closed.
+    static void restore(AcDbStub* stub, std::unique_ptr<AcDbObject> copy, AcDbObjectId owner, bool modified);
+    static void closeAll(AcDbObject* object) {
+        object->m_readers = 0;
+        object->m_writer = false;
+    }
 };
+
+// The per-command undo: while a command runs, the host notes what it changes
+// in the working drawing (objects added, and a copy of each object before its
+// first change), so that a command that fails with an exception can be rolled
+// back. Changes to other databases are not noted.
+namespace acdbUndo {
+void begin(AcDbDatabase* database);
+// The command is done: the notes are dropped.
+void end();
+// Puts the drawing back as it was at begin; false with the objects it could
+// not restore named in problem.
+bool rollBack(std::wstring& problem);
+// Hooks of the database.
+void noteAdded(AcDbDatabase::Impl* impl, AcDbStub* stub);
+void noteWriting(AcDbObject* object, bool wasModified);
+void noteGone(AcDbDatabase::Impl* impl);
+} // namespace acdbUndo
 
 // Case-insensitive name comparison of symbol tables.
 bool acdbNamesEqual(const std::wstring& a, const std::wstring& b);

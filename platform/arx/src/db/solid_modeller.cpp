@@ -49,7 +49,8 @@ void AcDbAcisData::setSat(std::string text) {
     model.reset();
 }
 
-Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view)>& sink) const {
+Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view)>& sink,
+                                       std::string* why) const {
     if (hasSat()) {
         sink(*sat);
         return Acad::eOk;
@@ -63,7 +64,10 @@ Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view
     options.version = 700;
     const kvf::SatError error = kvf::writeSatStream(sink, {&model->body.faces()}, options);
     if (error) {
-        acutPrintf(L"%s\n", kvwin32::FromUtf8(error.describe()).c_str());
+        if (why)
+            *why = error.describe();
+        else
+            acutPrintf(L"%s\n", kvwin32::FromUtf8(error.describe()).c_str());
         return Acad::eInvalidInput;
     }
     return Acad::eOk;

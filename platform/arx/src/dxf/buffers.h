@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 #include <string>
 #include <thread>
@@ -79,19 +80,39 @@ inline unsigned partsFor(size_t bytes, size_t minBytes) {
 }
 
 // Calls fn(part) for part 0 .. parts - 1, each on its own thread (the last on
-// the calling thread).
+// the calling thread). A part whose thread cannot be had (no memory left for
+// its stack) runs on the calling thread; the first exception of any part is
+// thrown again here once every part is done, so that it reaches the command
+// instead of ending the process.
 template <class Fn> void forEachPart(unsigned parts, Fn&& fn) {
     if (parts <= 1) {
         fn(0u);
         return;
     }
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<unsigned char> threaded(parts, 0);
+    auto run = [&fn, &errors](unsigned part) {
+        try {
+            fn(part);
+        } catch (...) {
+            errors[part] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     workers.reserve(parts - 1);
-    for (unsigned part = 0; part + 1 < parts; ++part)
-        workers.emplace_back([&fn, part] { fn(part); });
-    fn(parts - 1);
+    for (unsigned part = 0; part + 1 < parts; ++part) {
+        try {
+            workers.emplace_back(run, part);
+            threaded[part] = 1;
+        } catch (...) {
+        }
+    }
+    for (unsigned part = 0; part < parts; ++part)
+        if (!threaded[part]) run(part);
     for (std::thread& worker : workers)
         worker.join();
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
 }
 
 // A string of `size` bytes about to be overwritten whole. Its pages are

@@ -446,7 +446,7 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
             Acad::ErrorStatus es;
             if (auto* pf = AcDbPolyFaceMesh::cast(poly)) {
                 if (auto* face = AcDbFaceRecord::cast(vertex.get()))
-                    es = pf->appendFaceRecord(face);
+                    es = AcDbOpenAccess::appendFaceRecordAsRead(pf, face);
                 else
                     es = pf->appendVertex(static_cast<AcDbPolyFaceMeshVertex*>(vertex.get()));
             } else if (auto* mesh = AcDbPolygonMesh::cast(poly)) {
@@ -606,47 +606,52 @@ void Builder::build() {
 
 } // namespace
 
-AcDbDatabase::Impl::DxfSource::~DxfSource() {
-    if (m_mapping) munmap(m_mapping, m_mappedBytes);
-}
+AcDbDatabase::Impl::DxfSource::~DxfSource() = default;
 
 bool AcDbDatabase::Impl::DxfSource::load(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
+    auto fail = [fd](int error) {
         ::close(fd);
         errno = error;
         return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return false;
-    }
-    // A regular file is mapped: its pages come straight from the page cache.
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errno);
+    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+    // The drawing keeps its own copy of the file, never a mapping of it:
+    // another program that shortens or rewrites the file while the drawing
+    // is open must not change it, nor kill the host when it saves.
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
         const size_t size = static_cast<size_t>(info.st_size);
-        void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapping != MAP_FAILED) {
-            ::close(fd);
-            m_mapping = mapping;
-            m_mappedBytes = size;
-            bytes = std::string_view(static_cast<const char*>(mapping), size);
-            return true;
-        }
+        kvdxf::resizeForOverwrite(m_read, size);
+        const unsigned parts = kvdxf::partsFor(size, size_t(16) << 20);
+        std::vector<int> errors(parts, 0);
+        kvdxf::forEachPart(parts, [&](unsigned k) {
+            size_t at = size * k / parts;
+            const size_t end = size * (k + 1) / parts;
+            while (at < end) {
+                const ssize_t got = ::pread(fd, &m_read[at], std::min(end - at, size_t(1) << 30), off_t(at));
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) {
+                    // Shortened while it was read: what was read is no drawing.
+                    errors[k] = got < 0 ? errno : EIO;
+                    return;
+                }
+                at += size_t(got);
+            }
+        });
+        for (const int error : errors)
+            if (error) return fail(error);
+        ::close(fd);
+        bytes = m_read;
+        return true;
     }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
+        if (got < 0) return fail(errno);
         if (got == 0) break;
         m_read.append(buffer, static_cast<size_t>(got));
     }

@@ -1,6 +1,6 @@
 // Writing ASCII DXF: what the drawing models is written from its objects,
-// everything else back as it was read. The file is written beside the
-// target under a temporary name and renamed over it only when complete.
+// everything else back as it was read. The file replaces the target whole
+// or not at all (kvwin32::FileReplacement).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "dbproxy.h"
 #include "../db/dxfregistry.h"
 #include "dxfsource.h"
+#include "kvfiles.h"
 #include "utf8.h"
 
 namespace {
@@ -97,8 +98,10 @@ class Writer final : public AcDbDxfFiler::Sink {
         m_transcode = src && src->version < AcDbDxfFiler::kR2007 && m_version >= AcDbDxfFiler::kR2007;
     }
     bool write();
-    // Why the drawing cannot be written in its release, when that is the failure.
+    // Why the drawing cannot be written (its release, an entity), when that is the failure.
     const std::string& refusal() const { return m_refusal; }
+    // errno of the write that failed, 0 when none did.
+    int writeError() const { return m_writeError; }
 
     void write(std::string& out, std::string_view bytes) override {
         writeAll(out);
@@ -113,6 +116,7 @@ class Writer final : public AcDbDxfFiler::Sink {
             if (done < 0 && errno == EINTR) continue;
             if (done <= 0) {
                 m_failed = true;
+                m_writeError = done < 0 ? errno : EIO;
                 return;
             }
             bytes.remove_prefix(static_cast<size_t>(done));
@@ -155,6 +159,8 @@ class Writer final : public AcDbDxfFiler::Sink {
     void layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub);
     void entities();
     void entity(AcDbStub* stub);
+    // The object's own fields; false, with the refusal set, when it cannot write them.
+    bool fields(const AcDbObject& object, AcDbDxfFiler& filer, const char* type, AcDbHandle handle);
     void newDrawing();
 
     // Bringing an R12 drawing up to R2010: handles, owners and subclass
@@ -182,6 +188,7 @@ class Writer final : public AcDbDxfFiler::Sink {
     bool m_transcode = false;
     bool m_upgrade = false;
     bool m_failed = false;
+    int m_writeError = 0;
     uint64_t m_nextFresh = 0;
     AcDbHandle m_modelRecord, m_paperRecord, m_modelLayout, m_paperLayout;
     AcDbHandle m_root, m_groups, m_layouts, m_blockRecordTable;
@@ -317,7 +324,7 @@ void Writer::entity(AcDbStub* stub) {
     filer.writeString(0, kind->dxfName);
     filer.writeHandle(5, stub->handle);
     if (m_version != AcDbDxfFiler::kR12) filer.writeHandle(330, ownerHandle);
-    entity->dxfOutFields(&filer);
+    if (!fields(*entity, filer, kind->dxfName, stub->handle)) return;
     flush();
     if (!sequence) return;
     AcDbObjectIdArray vertices;
@@ -328,7 +335,7 @@ void Writer::entity(AcDbStub* stub) {
         filer.writeString(0, "VERTEX");
         filer.writeHandle(5, vs->handle);
         if (m_version != AcDbDxfFiler::kR12) filer.writeHandle(330, stub->handle);
-        vs->object->dxfOutFields(&filer);
+        if (!fields(*vs->object, filer, "VERTEX", vs->handle)) return;
         flush();
     }
     if (stub->trailerHandle.isNull()) stub->trailerHandle = AcDbHandle(m_impl.handseed++);
@@ -342,12 +349,25 @@ void Writer::entity(AcDbStub* stub) {
     flush();
 }
 
+bool Writer::fields(const AcDbObject& object, AcDbDxfFiler& filer, const char* type, AcDbHandle handle) {
+    const Acad::ErrorStatus es = object.dxfOutFields(&filer);
+    if (es == Acad::eOk) return true;
+    // A drawing saved without an entity it holds would lose it for good.
+    wchar_t text[20];
+    handle.getIntoAsciiBuffer(text, 20);
+    m_refusal = std::string("the ") + type + " " + kvwin32::ToUtf8(text) + " cannot be written: " +
+                (filer.error().empty() ? "error status " + std::to_string(es) : filer.error());
+    m_failed = true;
+    return false;
+}
+
 void Writer::entities() {
     for (const AcDbObjectId& space : {m_impl.modelSpace, m_impl.paperSpace}) {
         if (space.isNull() || !space.stub()->object) continue;
         const auto* record = static_cast<const AcDbBlockTableRecord*>(space.stub()->object.get());
         for (const AcDbObjectId& id : record->entityIds()) {
             AcDbStub* stub = id.stub();
+            if (m_failed) return;
             if (!stub->erased && stub->object) entity(stub);
         }
     }
@@ -997,23 +1017,23 @@ bool Writer::write() {
 
 Acad::ErrorStatus AcDbDatabase::dxfOut(const ACHAR* fileName) {
     const std::string path = kvwin32::ToUtf8(fileName ? fileName : L"");
-    const std::string temp = path + ".kvtmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        m_impl->lastDxfError = kvwin32::FromUtf8(path + ": cannot write the file: " + std::strerror(errno));
+    kvwin32::FileReplacement file;
+    std::string error;
+    if (!file.begin(path, error)) {
+        m_impl->lastDxfError = kvwin32::FromUtf8(error);
         return Acad::eFileAccessErr;
     }
-    Writer writer(*m_impl, fd);
-    bool ok = writer.write();
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temp.c_str());
-        const std::string why = writer.refusal().empty()
-                                    ? std::string("cannot write the file: ") + std::strerror(error)
-                                    : "not saved: " + writer.refusal();
+    Writer writer(*m_impl, file.fd());
+    if (!writer.write()) {
+        file.discard();
+        const std::string why = !writer.refusal().empty() ? "not saved: " + writer.refusal()
+                                                          : std::string("cannot write the file: ") +
+                                                                std::strerror(writer.writeError());
         m_impl->lastDxfError = kvwin32::FromUtf8(path + ": " + why);
+        return Acad::eFileAccessErr;
+    }
+    if (!file.commit(error)) {
+        m_impl->lastDxfError = kvwin32::FromUtf8(error);
         return Acad::eFileAccessErr;
     }
     return Acad::eOk;

@@ -13,10 +13,10 @@ struct AcDbDatabase::Impl::DxfSource {
     DxfSource(const DxfSource&) = delete;
     DxfSource& operator=(const DxfSource&) = delete;
     ~DxfSource();
-    // Maps the file, or reads it where it cannot be mapped; false with errno set.
+    // Reads the whole file into memory of its own; false with errno set.
     bool load(const std::string& path);
 
-    std::string_view bytes; // the whole file as read
+    std::string_view bytes; // the whole file as read, owned by this source
     AcDbDxfFiler::Version version = AcDbDxfFiler::kR12;
 
     // The file in order: raw stretches between the parts the writer makes.
@@ -32,9 +32,7 @@ struct AcDbDatabase::Impl::DxfSource {
     AcDbHandle plotStyleHandle; // of layer "0", for new layers
 
   private:
-    void* m_mapping = nullptr;
-    size_t m_mappedBytes = 0;
-    std::string m_read; // a file that could not be mapped
+    std::string m_read;
 };
 
 // The DXF release names of $ACADVER and the file versions they stand for.

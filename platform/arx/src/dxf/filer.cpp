@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "dbfiler.h"
 #include "utf8.h"
@@ -29,8 +30,16 @@ long AcDbDxfFiler::toInt(std::string_view value) {
     if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     long out = 0;
     const auto result = std::from_chars(value.data(), value.data() + value.size(), out);
-    if (result.ec != std::errc()) return static_cast<long>(toDouble(value));
-    return out;
+    if (result.ec == std::errc()) return out;
+    // A real where an integer belongs is truncated; one beyond a long's
+    // range goes to the nearer end, as a cast of it would be undefined.
+    const double real = toDouble(value);
+    if (std::isnan(real)) return 0;
+    if (real <= static_cast<double>(std::numeric_limits<long>::min()))
+        return std::numeric_limits<long>::min();
+    if (real >= static_cast<double>(std::numeric_limits<long>::max()))
+        return std::numeric_limits<long>::max();
+    return static_cast<long>(real);
 }
 
 std::wstring AcDbDxfFiler::toText(std::string_view value) const {

@@ -1,13 +1,19 @@
 #include <cstdarg>
+#include <exception>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "../db/dbimpl.h"
 #include "accmd.h"
 #include "acedads.h"
+#include "dbapserv.h"
 #include "hoststate.h"
 #include "kvconsole.h"
 #include "kvhost.h"
+#include "utf8.h"
 
 using kvhost::detail::Upper;
 
@@ -53,6 +59,45 @@ const kvhost::HostCommand* FindHostCommand(const std::wstring& name) {
     return it == commands.end() ? nullptr : &it->second;
 }
 
+int guardDepth = 0;
+
+// Runs a command inside the host's guard: what it changes in the drawing is
+// noted, and an exception that escapes it (out of memory in a large
+// Boolean, say) is reported as its failure, the drawing is put back as it
+// was before the command, and the host goes on. A command started by
+// another runs inside that one's guard.
+int Guarded(const std::wstring& name, const std::function<int()>& command) {
+    if (guardDepth > 0) return command();
+    struct Depth {
+        Depth() {
+            ++guardDepth;
+            acdbUndo::begin(acdbHostApplicationServices()->workingDatabase());
+        }
+        ~Depth() {
+            acdbUndo::end();
+            --guardDepth;
+        }
+    } depth;
+    std::wstring why;
+    try {
+        return command();
+    } catch (const std::bad_alloc&) {
+        why = L"not enough memory";
+    } catch (const std::exception& error) {
+        why = kvwin32::FromUtf8(error.what());
+    } catch (...) {
+        why = L"an unexpected error";
+    }
+    std::wstring lost;
+    if (acdbUndo::rollBack(lost))
+        acutPrintf(L"\n%s failed: %s. The drawing is as it was before the command.\n", Upper(name).c_str(),
+                   why.c_str());
+    else
+        acutPrintf(L"\n%s failed: %s. The drawing is as it was before the command, except for %s.\n",
+                   Upper(name).c_str(), why.c_str(), lost.c_str());
+    return RTERROR;
+}
+
 int UnknownCommand(const std::wstring& name) {
     acutPrintf(L"Unknown command \"%s\".  Press F1 for help.\n", Upper(name).c_str());
     return RTERROR;
@@ -74,7 +119,7 @@ int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) 
     const std::wstring bare = name.substr(underscores);
     if (bare.empty()) return UnknownCommand(typed);
     if (const kvhost::HostCommand* command = FindHostCommand(bare)) {
-        const int rc = (*command)(input);
+        const int rc = Guarded(bare, [&] { return (*command)(input); });
         if (rc == RTCAN) acutPrintf(L"*Cancel*\n");
         return rc;
     }
@@ -88,8 +133,10 @@ int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) 
         if (!command) command = stack->lookupGlobalCmd(name.c_str());
     }
     if (!command) return UnknownCommand(typed);
-    command->functionAddr()();
-    return RTNORM;
+    return Guarded(bare, [&] {
+        command->functionAddr()();
+        return RTNORM;
+    });
 }
 
 std::wstring Trimmed(const std::wstring& text) {

@@ -1,3 +1,5 @@
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "afxwin.h"
 #include "hoststate.h"
 #include "kvdrawing.h"
+#include "kvfiles.h"
 #include "kvhost.h"
 #include "utf8.h"
 
@@ -93,6 +96,7 @@ const char* const temporaryVariables[2] = {"TEMP", "TMP"};
 
 void RemoveTempFolder() {
     if (tempFolder.empty()) return;
+    kvwin32::SetReplacementJournal("");
     std::error_code ignored;
     std::filesystem::remove_all(tempFolder, ignored);
     tempFolder.clear();
@@ -105,12 +109,46 @@ void RemoveTempFolder() {
     }
 }
 
+const char* const kTempFolderPrefix = "cadhost-";
+
+// A host killed before it ended left its private folder, and perhaps the
+// temporary file of a save it was writing, noted in that folder. Each folder
+// names its process; only those of this user whose process is gone are
+// cleared, so nothing of a running host is touched.
+void RemoveLeftovers(const std::string& base) {
+    DIR* dir = opendir(base.c_str());
+    if (!dir) return;
+    std::vector<std::pair<std::string, long>> dead;
+    const size_t prefix = std::strlen(kTempFolderPrefix);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix, kTempFolderPrefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix, &end, 10);
+        if (pid <= 0 || *end != '-' || pid == getpid()) continue;
+        struct stat info {};
+        const std::string folder = base + "/" + name;
+        if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        dead.emplace_back(folder, pid);
+    }
+    closedir(dir);
+    for (const auto& [folder, pid] : dead) {
+        kvwin32::RemoveNotedTemporaryFiles(folder, pid);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
 bool CreateTempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/cadhost-XXXXXX";
+    const char* variable = std::getenv("TMPDIR");
+    const std::string base = variable && *variable ? variable : "/tmp";
+    RemoveLeftovers(base);
+    std::string pattern = base + "/" + kTempFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     // mkdtemp creates the folder with mode 0700: private to this user.
     if (!mkdtemp(pattern.data())) return false;
     tempFolder = pattern;
+    kvwin32::SetReplacementJournal(tempFolder);
     for (int i = 0; i < 2; ++i) {
         const char* old = std::getenv(temporaryVariables[i]);
         savedEnvironment[i] = {old != nullptr, old ? old : ""};

@@ -6,6 +6,7 @@
 // set when the process starts, so the program restarts itself once with it.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 
 #include "kvhost.h"
@@ -16,8 +17,15 @@ void UseHugePageMalloc(char** argv) {
     // Whoever set the tunables already (a user, or this function before the
     // restart) decides.
     if (!argv || !argv[0] || std::getenv("GLIBC_TUNABLES")) return;
+    // The program's own file by its name, not /proc/self/exe: the kernel
+    // names the process after the file executed, and ps, pgrep and killall
+    // must still find it by its name.
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return;
+    self[length] = '\0';
     if (setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1) != 0) return;
-    execv("/proc/self/exe", argv);
+    execv(self, argv);
     // The restart failed: go on as we are, without the tunable in children.
     unsetenv("GLIBC_TUNABLES");
 }

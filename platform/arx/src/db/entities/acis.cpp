@@ -27,14 +27,19 @@ Acad::ErrorStatus AcDbAcisData::dxfOut(AcDbDxfFiler* filer) const {
     // into the file as the writer hands it on.
     AcDbAcisEncoder encoder(*filer);
     bool started = false;
-    return satOut([&](std::string_view lines) {
-        if (!started) {
-            filer->writeSubclass("AcDbModelerGeometry");
-            filer->writeInt(70, modelerVersion);
-            started = true;
-        }
-        encoder.put(lines);
-    });
+    std::string why;
+    const Acad::ErrorStatus es = satOut(
+        [&](std::string_view lines) {
+            if (!started) {
+                filer->writeSubclass("AcDbModelerGeometry");
+                filer->writeInt(70, modelerVersion);
+                started = true;
+            }
+            encoder.put(lines);
+        },
+        &why);
+    if (es != Acad::eOk) filer->setError("its body cannot be written as SAT: " + why);
+    return es;
 }
 
 #define KV_ACIS_ENTITY(CLASS, MARKER)                                                                        \

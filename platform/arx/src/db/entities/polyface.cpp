@@ -84,6 +84,10 @@ Acad::ErrorStatus AcDbPolyFaceMesh::appendFaceRecord(AcDbObjectId& id, AcDbFaceR
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
     if (!face) return Acad::eNullObjectPointer;
     if (m_numFaces >= kMaxFaces) return Acad::eInvalidMeshVertexIndex;
+    return appendFace(id, face);
+}
+
+Acad::ErrorStatus AcDbPolyFaceMesh::appendFace(AcDbObjectId& id, AcDbFaceRecord* face) {
     for (Adesk::UInt16 i = 0; i < 4; ++i) {
         Adesk::Int16 v = 0;
         face->getVertexAt(i, v);
@@ -93,6 +97,12 @@ Acad::ErrorStatus AcDbPolyFaceMesh::appendFaceRecord(AcDbObjectId& id, AcDbFaceR
     const Acad::ErrorStatus es = m_list.append(this, face, id);
     if (es == Acad::eOk) ++m_numFaces;
     return es;
+}
+
+Acad::ErrorStatus AcDbOpenAccess::appendFaceRecordAsRead(AcDbPolyFaceMesh* mesh, AcDbFaceRecord* face) {
+    if (const Acad::ErrorStatus es = mesh->beginWrite(); es != Acad::eOk) return es;
+    AcDbObjectId id;
+    return mesh->appendFace(id, face);
 }
 
 AcDbObjectIterator* AcDbPolyFaceMesh::vertexIterator() const {
