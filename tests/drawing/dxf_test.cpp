@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <kvformats/polyhedron.h>
+#include "../support/solid_body.h"
 
 #include "dbfiler.h"
 #include "dbsol3d.h"
@@ -365,7 +365,7 @@ TEST_F(DxfTest, EntityThatCannotBeWrittenFailsTheSave) {
     const uint32_t loop[] = {0, 1};
     sliver.addFace(loop, 2);
     auto* solid = new AcDb3dSolid;
-    ASSERT_EQ(solid->setBody(&sliver), Acad::eOk);
+    ASSERT_EQ(solid->setBody(kvtest::BodyOf(sliver)), Acad::eOk);
     const AcDbObjectId id = append(solid);
     wchar_t handle[20];
     id.handle().getIntoAsciiBuffer(handle, 20);
