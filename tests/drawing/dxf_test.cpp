@@ -336,13 +336,13 @@ TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
         << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n"
-           "0\nELLIPSE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+           "0\nMTEXT\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
            "0\nENDSEC\n0\nEOF\n";
     std::ofstream(temp.file("target.dxf"), std::ios::binary) << "kept";
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("odd.dxf")), error)) << kvwin32::ToUtf8(error);
     EXPECT_FALSE(kvdrawing::SaveDrawing(W(temp.file("target.dxf")), error));
-    EXPECT_NE(kvwin32::ToUtf8(error).find("holds ELLIPSE entities"), std::string::npos)
+    EXPECT_NE(kvwin32::ToUtf8(error).find("holds MTEXT entities"), std::string::npos)
         << kvwin32::ToUtf8(error);
     std::ifstream in(temp.file("target.dxf"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");

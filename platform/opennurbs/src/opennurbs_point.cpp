@@ -36,6 +36,9 @@ bool ON_IsValidFloat(float x) {
 const ON_3dPoint ON_3dPoint::Origin(0.0, 0.0, 0.0);
 const ON_3dPoint ON_3dPoint::UnsetPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
 const ON_3dVector ON_3dVector::ZeroVector(0.0, 0.0, 0.0);
+const ON_3dVector ON_3dVector::XAxis(1.0, 0.0, 0.0);
+const ON_3dVector ON_3dVector::YAxis(0.0, 1.0, 0.0);
+const ON_3dVector ON_3dVector::ZAxis(0.0, 0.0, 1.0);
 
 ON_3dPoint::ON_3dPoint(const ON_3fPoint& p) : x(p.x), y(p.y), z(p.z) {}
 ON_3dPoint::ON_3dPoint(const ON_3dVector& v) : x(v.x), y(v.y), z(v.z) {}
@@ -82,6 +85,54 @@ bool ON_3dVector::Unitize() {
     if (!(len > 0.0) || !std::isfinite(len)) return false;
     x /= len, y /= len, z /= len;
     return true;
+}
+
+bool ON_3dVector::PerpendicularTo(const ON_3dVector& v) {
+    // i: the component largest in magnitude, j: the next, k: the smallest,
+    // with ties broken as openNURBS breaks them, so that planes made from a
+    // normal get openNURBS's x axis.
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    int i, j, k;
+    if (ay > ax) {
+        if (az > ay)
+            i = 2, j = 1, k = 0;
+        else if (az >= ax)
+            i = 1, j = 2, k = 0;
+        else
+            i = 1, j = 0, k = 2;
+    } else if (az > ax) {
+        i = 2, j = 0, k = 1;
+    } else if (az > ay) {
+        i = 0, j = 2, k = 1;
+    } else {
+        i = 0, j = 1, k = 2;
+    }
+    const double a = v[i], b = -v[j];
+    (*this)[i] = b;
+    (*this)[j] = a;
+    (*this)[k] = 0.0;
+    return a != 0.0;
+}
+
+ON_3dVector ON_CrossProduct(const ON_3dVector& a, const ON_3dVector& b) {
+    return ON_3dVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+double ON_DotProduct(const ON_3dVector& a, const ON_3dVector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool ON_Interval::IsValid() const {
+    return ON_IsValid(m_t[0]) && ON_IsValid(m_t[1]);
+}
+
+double ON_Interval::ParameterAt(double x) const {
+    return (1.0 - x) * m_t[0] + x * m_t[1];
+}
+
+double ON_Interval::NormalizedParameterAt(double t) const {
+    const double length = Length();
+    return length != 0.0 ? (t - m_t[0]) / length : ON_UNSET_VALUE;
 }
 
 ON_3dPoint operator*(double s, const ON_3dPoint& p) {
