@@ -2,14 +2,9 @@
 // or as new 3D faces, lines, points or subdivision meshes in model space.
 #include <memory>
 
-#include "convert.h"
-#include "utilities.h"
+#include "convert_internal.h"
 
 namespace {
-
-AcGePoint3d ToPoint(const ON_3fPoint& p) {
-    return AcGePoint3d(p.x, p.y, p.z);
-}
 
 bool IndicesInRange(const ON_MeshFace& face, int vertexCount) {
     for (int k = 0; k < 4; ++k)
@@ -31,11 +26,6 @@ Acad::ErrorStatus AppendMeshFace(AcDbPolyFaceMesh* polyFaceMesh, const ON_MeshFa
     return AppendFaceRecord(polyFaceMesh, number[0], number[1], number[2], number[3]);
 }
 
-// An entity the drawing refused belongs to nobody and is deleted.
-void AppendAndClose(std::unique_ptr<AcDbEntity> entity, const CString& layer, const AcCmColor& color) {
-    if (AppendEntity(entity.get(), layer, color) == Acad::eOk) entity.release()->close();
-}
-
 template <class Writer>
 int ForEachMesh(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, const AcCmColor& color,
                 Writer writer) {
@@ -49,7 +39,7 @@ int ForEachMesh(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, cons
 int MeshToPolyFaceMesh(const ON_Mesh& mesh, AcDbPolyFaceMesh* polyFaceMesh, Acad::ErrorStatus& status) {
     const ON_3fPoint* V = mesh.m_V.Array();
     for (int i = 0; i < mesh.VertexCount(); ++i) {
-        status = AppendFaceVertex(polyFaceMesh, ToPoint(V[i]));
+        status = AppendFaceVertex(polyFaceMesh, ToGePoint(V[i]));
         if (status != Acad::eOk) {
             ConversionErrorText = ErrorStatusText(status);
             return 0;
@@ -81,7 +71,7 @@ int MeshToFaces(const ON_Mesh& mesh, const CString& layer, const AcCmColor& colo
         if (!IndicesInRange(f, vertexCount)) continue;
         auto face = std::make_unique<AcDbFace>();
         for (Adesk::UInt16 k = 0; k < 4; ++k)
-            face->setVertexAt(k, ToPoint(V[f.vi[k]]));
+            face->setVertexAt(k, ToGePoint(V[f.vi[k]]));
         AppendAndClose(std::move(face), layer, color);
     }
     return 1;
@@ -97,8 +87,8 @@ int MeshEdgesToLines(const ON_Mesh& mesh, const CString& layer, const AcCmColor&
     const ON_3fPoint* V = mesh.m_V.Array();
     for (int e = 0; e < top.TopEdgeCount(); ++e) {
         const ON_MeshTopologyEdge& edge = top.m_tope[e];
-        const AcGePoint3d start = ToPoint(V[top.m_topv[edge.m_topvi[0]].m_vi[0]]);
-        const AcGePoint3d end = ToPoint(V[top.m_topv[edge.m_topvi[1]].m_vi[0]]);
+        const AcGePoint3d start = ToGePoint(V[top.m_topv[edge.m_topvi[0]].m_vi[0]]);
+        const AcGePoint3d end = ToGePoint(V[top.m_topv[edge.m_topvi[1]].m_vi[0]]);
         AppendAndClose(std::make_unique<AcDbLine>(start, end), layer, color);
     }
     return 1;
@@ -113,7 +103,7 @@ int MeshVerticesToPoints(const ON_Mesh& mesh, const CString& layer, const AcCmCo
     const ON_MeshTopology& top = mesh.Topology();
     const ON_3fPoint* V = mesh.m_V.Array();
     for (int t = 0; t < top.TopVertexCount(); ++t)
-        AppendAndClose(std::make_unique<AcDbPoint>(ToPoint(V[top.m_topv[t].m_vi[0]])), layer, color);
+        AppendAndClose(std::make_unique<AcDbPoint>(ToGePoint(V[top.m_topv[t].m_vi[0]])), layer, color);
     return 1;
 }
 
@@ -127,7 +117,7 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh) {
     const int faceCount = mesh.FaceCount();
     AcGePoint3dArray vertices(vertexCount);
     for (int i = 0; i < vertexCount; ++i)
-        vertices.append(ToPoint(mesh.m_V[i]));
+        vertices.append(ToGePoint(mesh.m_V[i]));
     AcArray<Adesk::Int32> faces(5 * faceCount);
     for (int j = 0; j < faceCount; ++j) {
         const ON_MeshFace& f = mesh.m_F[j];
