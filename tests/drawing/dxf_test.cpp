@@ -7,7 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dbproxy.h"
 #include "dbsol3d.h"
+#include "dxf_tools.h"
 #include "testhost.h"
 #include "utf8.h"
 
@@ -16,57 +18,13 @@ namespace {
 const std::string kSamples = KV_SAMPLES_DIR "/dxf";
 const std::string kScripts = KV_DRAWING_SCRIPTS;
 
-// Runs a python script of this folder with ezdxf; returns its exit status
-// and leaves what it printed in output.
+using kvtest::TempDir;
+using kvtest::TouchAll;
+using kvtest::W;
+
+// Runs a python script of this folder with ezdxf.
 int RunPython(const std::string& script, const std::string& args, std::string& output) {
-    const std::string command = std::string(KV_PYTHON) + " " + kScripts + "/" + script + " " + args + " 2>&1";
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/kvdrawing-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
-
-std::wstring W(const std::string& text) {
-    return kvwin32::FromUtf8(text);
-}
-
-// Opens every modelled entity and its vertices for write, so that saving
-// writes them from the drawing's objects rather than as read.
-int TouchAll(AcDbDatabase* db) {
-    AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    int touched = 0;
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        if (acdbOpenAcDbEntity(entity, id, AcDb::kForWrite) != Acad::eOk) continue;
-        AcDbObjectIdArray subs;
-        entity->subObjectIds(subs);
-        for (int i = 0; i < subs.length(); ++i) {
-            AcDbObject* sub = nullptr;
-            if (acdbOpenAcDbObject(sub, subs[i], AcDb::kForWrite) == Acad::eOk) sub->close();
-        }
-        entity->close();
-        ++touched;
-    }
-    space->close();
-    return touched;
+    return kvtest::RunPython(kScripts + "/" + script, args, output);
 }
 
 int CountEntities(AcDbDatabase* db) {
@@ -101,6 +59,20 @@ TEST_P(SampleRoundTrip, SavesWhatItReadForEzdxf) {
     const std::string source = kSamples + "/" + GetParam();
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(source), error)) << kvwin32::ToUtf8(error);
+    // Every curve opens as its own class.
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : space->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+        if (const auto* proxy = AcDbProxyEntity::cast(entity)) {
+            for (const char* curve :
+                 {"LINE", "CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "RAY", "XLINE"})
+                EXPECT_NE(proxy->originalDxfName(), curve) << handleText(id);
+        }
+        entity->close();
+    }
+    space->close();
     std::string output;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("as_read.dxf")), error)) << kvwin32::ToUtf8(error);
     EXPECT_EQ(RunPython("dxf_compare.py", source + " " + temp.file("as_read.dxf"), output), 0) << output;
