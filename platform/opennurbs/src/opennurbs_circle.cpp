@@ -18,8 +18,9 @@ void ConicNurbForm(const ON_Plane& plane, double r0, double r1, double a0, doubl
         // The last knot and point are the interval's end itself, not a sum of steps.
         const double a = s == spans ? a1 : a0 + s * step;
         out.SetCV(2 * s, plane.PointAt(r0 * std::cos(a), r1 * std::sin(a)));
+        // Each knot twice: the spans meet with a kink in the parameters only.
         out.SetKnot(2 * s, a);
-        if (s > 0) out.SetKnot(2 * s - 1, a);
+        out.SetKnot(2 * s + 1, a);
         if (s == spans) break;
         const double m = a + 0.5 * step;
         const ON_3dPoint corner = plane.PointAt(r0 * std::cos(m) / w, r1 * std::sin(m) / w);
