@@ -300,6 +300,46 @@ TEST_F(DxfTest, BareR12DrawingGetsWhatR2010Requires) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// A file that says R12 yet holds curve kinds of later releases (ezdxf
+// itself refuses to read it): saved as R2010, each record gets the subclass
+// marker its kind wants, and ezdxf finds the curves as the host read them.
+TEST_F(DxfTest, R12FileWithLaterCurveKindsSavesAsR2010) {
+    TempDir temp;
+    std::ofstream(temp.file("late.dxf"), std::ios::binary)
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nELLIPSE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n0.0\n31\n0.0\n40\n0.5\n41\n0.0\n42\n"
+           "6.283185307179586\n"
+           "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0.0\n20\n0.0\n42\n0.5\n10\n2.0\n20\n0.0\n10\n2.0\n20\n2."
+           "0\n"
+           "0\nRAY\n8\n0\n10\n1.0\n20\n1.0\n30\n1.0\n11\n0.0\n21\n1.0\n31\n0.0\n"
+           "0\nXLINE\n8\n0\n10\n1.0\n20\n1.0\n30\n1.0\n11\n1.0\n21\n0.0\n31\n0.0\n"
+           "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0.0\n40\n0.0\n40\n0.0\n40\n0.0\n40\n1.0\n"
+           "40\n1.0\n40\n1.0\n40\n1.0\n10\n0.0\n20\n0.0\n30\n0.0\n10\n1.0\n20\n2.0\n30\n0.0\n10\n3.0\n20\n1."
+           "0\n"
+           "30\n0.0\n10\n4.0\n20\n4.0\n30\n0.0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("late.dxf")), error)) << kvwin32::ToUtf8(error);
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py"))
+        << "import sys, ezdxf\n"
+           "from ezdxf.math import Vec3\n"
+           "doc = ezdxf.readfile(sys.argv[1])\n"
+           "assert doc.dxfversion == 'AC1024', doc.dxfversion\n"
+           "assert not doc.audit().errors, [e.message for e in doc.audit().errors]\n"
+           "msp = doc.modelspace()\n"
+           "assert [e.dxftype() for e in msp] == ['ELLIPSE', 'LWPOLYLINE', 'RAY', 'XLINE', 'SPLINE']\n"
+           "ellipse, lw, ray, xline, spline = msp\n"
+           "assert ellipse.start_point.isclose((4, 2, 0)) and ellipse.dxf.ratio == 0.5\n"
+           "assert lw.closed and lw.get_points('xyb')[0] == (0, 0, 0.5)\n"
+           "assert Vec3(ray.dxf.unit_vector).isclose((0, 1, 0)) and Vec3(xline.dxf.start).isclose((1, 1, "
+           "1))\n"
+           "assert spline.construction_tool().point(1.0).isclose((4, 4, 0))\n";
+    const std::string command =
+        std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("saved.dxf");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // An entity R12 cannot hold, and so the host cannot bring up to R2010 with
 // sure meaning, fails the save visibly; the file on disk stays as it was.
 TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
