@@ -80,18 +80,12 @@ TEST_P(CurveDrawing, OpensAsCurvesThatAgreeWithEzdxfAndSavesUnchanged) {
     std::map<std::wstring, int> classes;
     std::ostringstream answers;
     answers << "{";
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+    kvtest::ForEachEntity(db(), [&](const AcDbObjectId& id, AcDbEntity* entity) {
         ++classes[entity->isA()->name()];
         if (const auto* curve = AcDbCurve::cast(entity))
             answers << (answers.tellp() > 1 ? ", " : "") << "\"" << kvwin32::ToUtf8(handleText(id))
                     << "\": " << HostAnswers(curve);
-        entity->close();
-    }
-    space->close();
+    });
     answers << "}";
     std::ofstream(temp.file("host.json")) << answers.str();
 

@@ -60,19 +60,13 @@ TEST_P(SampleRoundTrip, SavesWhatItReadForEzdxf) {
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(source), error)) << kvwin32::ToUtf8(error);
     // Every curve opens as its own class.
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+    kvtest::ForEachEntity(db(), [&](const AcDbObjectId& id, AcDbEntity* entity) {
         if (const auto* proxy = AcDbProxyEntity::cast(entity)) {
             for (const char* curve :
                  {"LINE", "CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "RAY", "XLINE"})
                 EXPECT_NE(proxy->originalDxfName(), curve) << handleText(id);
         }
-        entity->close();
-    }
-    space->close();
+    });
     std::string output;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("as_read.dxf")), error)) << kvwin32::ToUtf8(error);
     EXPECT_EQ(RunPython("dxf_compare.py", source + " " + temp.file("as_read.dxf"), output), 0) << output;
@@ -100,19 +94,13 @@ TEST_F(DxfTest, EzdxfDrawingComesBackWithEntitiesLayersColoursAndSolid) {
 
     // What the host read, seen through its own API.
     std::map<std::wstring, int> classes;
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+    kvtest::ForEachEntity(db(), [&](const AcDbObjectId&, AcDbEntity* entity) {
         ++classes[entity->isA()->name()];
         if (auto* mesh = AcDbPolygonMesh::cast(entity)) {
             EXPECT_EQ(mesh->mSize(), 3);
             EXPECT_EQ(mesh->nSize(), 4);
         }
-        entity->close();
-    }
-    space->close();
+    });
     EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbPolyFaceMesh", 2},
                                                     {L"AcDbPolygonMesh", 2},
                                                     {L"AcDbFace", 1},

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "dbsymtb.h"
 #include "utf8.h"
 
@@ -44,6 +46,20 @@ inline int RunPython(const std::string& script, const std::string& args, std::st
         output.append(buffer, n);
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Hands every entity of model space, opened for read, to look(id, entity).
+template <class Look> void ForEachEntity(AcDbDatabase* db, Look look) {
+    AcDbBlockTableRecord* space = nullptr;
+    ASSERT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+    for (const AcDbObjectId& id : space->entityIds()) {
+        AcDbEntity* entity = nullptr;
+        EXPECT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+        if (!entity) continue;
+        look(id, entity);
+        entity->close();
+    }
+    space->close();
 }
 
 // Opens every modelled entity of model space and its vertices for write, so

@@ -14,13 +14,7 @@
 'use strict';
 const { execFileSync } = require('child_process');
 
-let rhino3dmFactory;
-try {
-  rhino3dmFactory = require('rhino3dm');
-} catch (e) {
-  console.error('rhino3dm is not installed: run "npm install --prefix tests/peer" in the source tree');
-  process.exit(1);
-}
+const rhino3dmFactory = require('./load_rhino3dm')();
 
 const ours = JSON.parse(execFileSync(process.argv[2], { encoding: 'utf8' }));
 const problems = [];

@@ -47,10 +47,24 @@ bool CircleThrough(const ON_3dPoint& a, const ON_3dPoint& b, const ON_3dPoint& c
     return radius > 0 && plane.CreateFromFrame(center, a - center, ON_CrossProduct(n, a - center));
 }
 
-// The arc the curve runs along, if it runs along one: its plane and radius
-// from three points of it, every control point in the plane, every sampled
-// point on the circle, always turning forwards. sweep is the angle turned.
-bool ArcOf(const Form& form, ON_Plane& plane, double& radius, double& sweep) {
+// The arc a curve runs along: its plane (at the centre, x towards the
+// start, turning counter-clockwise about the normal), radius and the angle
+// it sweeps.
+struct Turn {
+    Form form;
+    ON_Plane plane;
+    double radius = 0, sweep = 0;
+};
+
+// Whether the curve runs along an arc: plane and radius from three points
+// of it, every control point in the plane, every sampled point on the
+// circle, always turning forwards.
+bool ArcOf(const ON_Curve* curve, Turn& turn) {
+    if (!turn.form.read(curve)) return false;
+    const Form& form = turn.form;
+    ON_Plane& plane = turn.plane;
+    double& radius = turn.radius;
+    double& sweep = turn.sweep;
     const ON_NurbsCurve& c = form.nurbs;
     if (c.Degree() < 2) return false;
     const ON_Interval d = c.Domain();
@@ -112,29 +126,24 @@ int TVKCurve::IsLine(const ON_Curve* curve, ON_Line& line) {
 }
 
 int TVKCurve::IsCircle(const ON_Curve* curve, ON_Circle& circle) {
-    Form form;
-    if (!form.read(curve)) return 0;
-    ON_Plane plane;
-    double radius = 0, sweep = 0;
-    if (!ArcOf(form, plane, radius, sweep)) return 0;
-    if (std::fabs(sweep - 2 * ON_PI) * radius > form.tolerance) return 0;
-    if (form.nurbs.PointAtStart().DistanceTo(form.nurbs.PointAtEnd()) > form.tolerance) return 0;
-    circle = ON_Circle(plane, radius);
+    Turn turn;
+    if (!ArcOf(curve, turn)) return 0;
+    const double tolerance = turn.form.tolerance;
+    if (std::fabs(turn.sweep - 2 * ON_PI) * turn.radius > tolerance) return 0;
+    if (turn.form.nurbs.PointAtStart().DistanceTo(turn.form.nurbs.PointAtEnd()) > tolerance) return 0;
+    circle = ON_Circle(turn.plane, turn.radius);
     return 1;
 }
 
 int TVKCurve::IsArc(const ON_Curve* curve, ON_Arc& arc) {
-    Form form;
-    if (!form.read(curve)) return 0;
-    ON_Plane plane;
-    double radius = 0, sweep = 0;
-    if (!ArcOf(form, plane, radius, sweep)) return 0;
+    Turn turn;
+    if (!ArcOf(curve, turn)) return 0;
     // The sweep as the end point gives it, rather than the sum of the steps.
     double s = 0, t = 0;
-    plane.ClosestPointTo(form.nurbs.PointAtEnd(), &s, &t);
+    turn.plane.ClosestPointTo(turn.form.nurbs.PointAtEnd(), &s, &t);
     double end = std::atan2(t, s);
-    end += 2 * ON_PI * std::round((sweep - end) / (2 * ON_PI));
-    arc = ON_Arc(ON_Circle(plane, radius), ON_Interval(0.0, end));
+    end += 2 * ON_PI * std::round((turn.sweep - end) / (2 * ON_PI));
+    arc = ON_Arc(ON_Circle(turn.plane, turn.radius), ON_Interval(0.0, end));
     return 1;
 }
 

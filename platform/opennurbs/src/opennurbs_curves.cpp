@@ -127,9 +127,10 @@ bool ON_ArcCurve::Transform(const ON_Xform& xform) {
     if (scale == 0.0) return false;
     ON_Plane& plane = m_arc.plane;
     plane.origin = xform * plane.origin;
-    // A mirroring turns the frame left-handed: the arc then runs clockwise
-    // about the mapped normal, which is counter-clockwise about its negation.
-    ON_3dVector x = xform * plane.xaxis, y = xform * plane.yaxis;
+    // The frame is made again from the mapped x and y axes, so every point
+    // of the arc goes where the map sends it; under a mirroring the normal
+    // turns round with them.
+    const ON_3dVector x = xform * plane.xaxis, y = xform * plane.yaxis;
     plane.CreateFromFrame(plane.origin, x, y);
     m_arc.radius *= scale;
     return true;

@@ -130,14 +130,9 @@ bool ON_NurbsCurve::IsValid(ON_TextLog*) const {
 bool ON_NurbsCurve::Transform(const ON_Xform& xform) {
     if (m_dim != 3) return false;
     const bool affine = xform[3][0] == 0.0 && xform[3][1] == 0.0 && xform[3][2] == 0.0 && xform[3][3] == 1.0;
+    // A perspective map needs weights to stay exact.
     if (!affine && !m_is_rat) MakeRational();
-    for (int i = 0; i < m_cv_count; ++i) {
-        double* cv = CV(i);
-        const double in[4] = {cv[0], cv[1], cv[2], m_is_rat ? cv[3] : 1.0};
-        for (int r = 0; r < CVSize(); ++r)
-            cv[r] = xform[r][0] * in[0] + xform[r][1] * in[1] + xform[r][2] * in[2] + xform[r][3] * in[3];
-    }
-    return true;
+    return ON_TransformPointList(m_dim, m_is_rat, m_cv_count, CVSize(), m_cv.data(), xform);
 }
 
 ON_BoundingBox ON_NurbsCurve::BoundingBox() const {

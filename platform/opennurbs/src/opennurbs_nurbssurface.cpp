@@ -67,15 +67,10 @@ bool ON_NurbsSurface::IsValid(ON_TextLog*) const {
 bool ON_NurbsSurface::Transform(const ON_Xform& xform) {
     if (m_dim != 3) return false;
     const bool affine = xform[3][0] == 0.0 && xform[3][1] == 0.0 && xform[3][2] == 0.0 && xform[3][3] == 1.0;
+    // A perspective map of a non-rational surface would need weights it has not got.
     if (!affine && !m_is_rat) return false;
-    for (int i = 0; i < m_cv_count[0]; ++i)
-        for (int j = 0; j < m_cv_count[1]; ++j) {
-            double* cv = CV(i, j);
-            const double in[4] = {cv[0], cv[1], cv[2], m_is_rat ? cv[3] : 1.0};
-            for (int r = 0; r < CVSize(); ++r)
-                cv[r] = xform[r][0] * in[0] + xform[r][1] * in[1] + xform[r][2] * in[2] + xform[r][3] * in[3];
-        }
-    return true;
+    return ON_TransformPointList(m_dim, m_is_rat, m_cv_count[0] * m_cv_count[1], CVSize(), m_cv.data(),
+                                 xform);
 }
 
 ON_BoundingBox ON_NurbsSurface::BoundingBox() const {

@@ -196,6 +196,21 @@ ON_3dVector ON_Xform::operator*(const ON_3dVector& v) const {
                        m_xform[2][0] * v.x + m_xform[2][1] * v.y + m_xform[2][2] * v.z);
 }
 
+bool ON_TransformPointList(int dim, bool is_rat, int count, int stride, double* point,
+                           const ON_Xform& xform) {
+    if (dim != 3 || !point || stride < (is_rat ? 4 : 3)) return false;
+    for (int i = 0; i < count; ++i, point += stride) {
+        const double in[4] = {point[0], point[1], point[2], is_rat ? point[3] : 1.0};
+        double out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = xform[r][0] * in[0] + xform[r][1] * in[1] + xform[r][2] * in[2] + xform[r][3] * in[3];
+        const double w = is_rat ? 1.0 : (out[3] != 0.0 ? 1.0 / out[3] : 1.0);
+        for (int k = 0; k < (is_rat ? 4 : 3); ++k)
+            point[k] = out[k] * w;
+    }
+    return true;
+}
+
 // bounding boxes
 
 ON_BoundingBox::ON_BoundingBox() : m_min(1.0, 0.0, 0.0), m_max(-1.0, 0.0, 0.0) {}
