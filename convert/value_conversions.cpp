@@ -1,6 +1,8 @@
 // Conversions of points, vectors, matrices, point arrays and colours between
 // openNURBS and the host, and the setters that give a host entity the
 // geometry of an openNURBS point, line, arc or circle.
+#include <cmath>
+
 #include "convert.h"
 
 AcGePoint3d ToGePoint(const ON_3dPoint& point) {

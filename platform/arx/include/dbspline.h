@@ -17,10 +17,13 @@ class ACAD_API AcDbSpline : public AcDbCurve {
     AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& startTangent,
                const AcGeVector3d& endTangent, int order = 4, double fitTolerance = 0.0);
 
-    // No control points: nothing to evaluate.
+    // No curve: control points, knots and weights that do not make one (a
+    // new spline has none; a file may hold too few control points for the
+    // degree).
     Adesk::Boolean isNull() const;
     int degree() const { return m_degree; }
     Adesk::Boolean isRational() const { return m_rational; }
+    // Periodic, or ending where it starts.
     Adesk::Boolean isClosed() const override;
     Adesk::Boolean isPeriodic() const override { return m_periodic; }
 
