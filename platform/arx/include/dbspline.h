@@ -33,7 +33,7 @@ class ACAD_API AcDbSpline : public AcDbCurve {
                                    AcGeDoubleArray& knots, AcGeDoubleArray& weights, double& controlPtTol,
                                    double& knotTol) const;
     // Replaces the curve and drops any fit data. eInvalidInput, the spline
-    // unchanged, for a degree below 1, fewer control points than degree + 1,
+    // unchanged, for a degree outside 1 to 25, fewer control points than degree + 1,
     // knots other than control points + degree + 1 or decreasing, or
     // (rational) weights other than one positive weight per control point.
     Acad::ErrorStatus setNurbsData(int degree, Adesk::Boolean rational, Adesk::Boolean closed,

@@ -3,6 +3,7 @@
 #include <Eigen/Sparse>
 #include <Eigen/SparseLU>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dbspline.h"
@@ -20,6 +21,8 @@ namespace {
 // Fit tolerances up to this mean "through the points": DXF writers put it
 // where they mean exact interpolation.
 constexpr double kExactFit = 1e-10;
+// The host's splines are of order 2 to 26.
+constexpr int kMaxDegree = 25;
 
 // The curve as openNURBS keeps it: the knots without the first and the last.
 ON_NurbsCurve nurbsOf(int degree, bool rational, const AcGePoint3dArray& points, const AcGeDoubleArray& knots,
@@ -71,7 +74,7 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& st
 
 bool AcDbSpline::isWellFormed() const {
     const int n = m_controlPoints.length();
-    if (m_degree < 1 || n < m_degree + 1 || m_knots.length() != n + m_degree + 1) return false;
+    if (m_degree < 1 || m_degree > kMaxDegree || n < m_degree + 1 || m_knots.length() != n + m_degree + 1) return false;
     if (m_rational && m_weights.length() != n) return false;
     for (int i = 0; i < m_knots.length(); ++i)
         if (!std::isfinite(m_knots[i]) || (i > 0 && m_knots[i] < m_knots[i - 1])) return false;
@@ -287,7 +290,9 @@ Acad::ErrorStatus AcDbSpline::dxfInFields(AcDbDxfFiler* filer) {
             flags = static_cast<int>(filer->readInt(tag));
             break;
         case 71:
-            m_degree = static_cast<int>(filer->readInt(tag));
+            // Beyond the host's highest degree a spline is null whatever the
+            // number; kept small, it stays clear of overflow.
+            m_degree = static_cast<int>(std::clamp<long>(filer->readInt(tag), 0, kMaxDegree + 1));
             break;
         case 42:
             m_knotTol = filer->readDouble(tag);
