@@ -6,23 +6,9 @@
 #include <utility>
 
 #include "TVKGeo.h"
-#include "convert.h"
+#include "convert_internal.h"
 
 namespace {
-
-ON_3dPoint ToPoint(const AcGePoint3d& p) {
-    return ON_3dPoint(p.x, p.y, p.z);
-}
-
-// Opens a sub-object for read as the expected kind, reads it and closes it.
-// False when it could not be opened as that kind.
-template <class T, class Read> bool ReadSubObject(const AcDbObjectId& id, Read read) {
-    T* object = nullptr;
-    if (acdbOpenObject(object, id, AcDb::kForRead) != Acad::eOk) return false;
-    read(*object);
-    object->close();
-    return true;
-}
 
 // The clean-up drops a face naming a vertex the polyface lacks without a
 // word; that is damage, and the mesh would come back with a hole. A vertex
@@ -69,10 +55,10 @@ int FaceToMesh(AcDbFace* face, ON_Mesh& mesh) {
         face->getVertexAt(k, corner[k]);
     ON_Mesh built;
     if (corner[2].isEqualTo(corner[3], AcGeContext::gTol))
-        TVKMesh::AddTriangle(built, ToPoint(corner[0]), ToPoint(corner[1]), ToPoint(corner[2]));
+        TVKMesh::AddTriangle(built, ToOnPoint(corner[0]), ToOnPoint(corner[1]), ToOnPoint(corner[2]));
     else
-        TVKMesh::AddQuad(built, ToPoint(corner[0]), ToPoint(corner[1]), ToPoint(corner[2]),
-                         ToPoint(corner[3]));
+        TVKMesh::AddQuad(built, ToOnPoint(corner[0]), ToOnPoint(corner[1]), ToOnPoint(corner[2]),
+                         ToOnPoint(corner[3]));
     mesh = std::move(built);
     return 1;
 }
@@ -84,10 +70,10 @@ int Solid2dToMesh(AcDbSolid* solid, ON_Mesh& mesh) {
     ON_Mesh built;
     // A 2D solid keeps its corners in zigzag order: 3 and 2 make the far side.
     if (corner[2].isEqualTo(corner[3], AcGeContext::gTol))
-        TVKMesh::AddTriangle(built, ToPoint(corner[0]), ToPoint(corner[1]), ToPoint(corner[2]));
+        TVKMesh::AddTriangle(built, ToOnPoint(corner[0]), ToOnPoint(corner[1]), ToOnPoint(corner[2]));
     else
-        TVKMesh::AddQuad(built, ToPoint(corner[0]), ToPoint(corner[1]), ToPoint(corner[3]),
-                         ToPoint(corner[2]));
+        TVKMesh::AddQuad(built, ToOnPoint(corner[0]), ToOnPoint(corner[1]), ToOnPoint(corner[3]),
+                         ToOnPoint(corner[2]));
     mesh = std::move(built);
     return 1;
 }
@@ -106,7 +92,7 @@ int PolyFaceMeshToMesh(AcDbPolyFaceMesh* polyFaceMesh, ON_Mesh& mesh) {
         if (i < vertexCount) {
             whole &=
                 ReadSubObject<AcDbPolyFaceMeshVertex>(iterator->objectId(), [&](AcDbPolyFaceMeshVertex& v) {
-                    built.SetVertex(i, ToPoint(v.position()));
+                    built.SetVertex(i, ToOnPoint(v.position()));
                 });
             continue;
         }
@@ -149,7 +135,7 @@ int PolygonMeshToMesh(AcDbPolygonMesh* polygonMesh, ON_Mesh& mesh) {
     std::unique_ptr<AcDbObjectIterator> iterator(polygonMesh->vertexIterator());
     for (; !iterator->done() && P.Count() < gridCount; iterator->step(false, true))
         whole &= ReadSubObject<AcDbPolygonMeshVertex>(
-            iterator->objectId(), [&](AcDbPolygonMeshVertex& v) { P.Append(ToPoint(v.position())); });
+            iterator->objectId(), [&](AcDbPolygonMeshVertex& v) { P.Append(ToOnPoint(v.position())); });
     iterator.reset();
     // A grid with a point missing or shifted has no cells that can be trusted.
     if (!whole || P.Count() < gridCount) {

@@ -2,17 +2,9 @@
 // or as new 3D faces, lines, points or subdivision meshes in model space.
 #include <memory>
 
-#include "convert.h"
-#include "utilities.h"
+#include "convert_internal.h"
 
 namespace {
-
-// Vertex i where the drawing gets it: in double precision where the mesh
-// has its doubles in step, so coordinates far from the origin keep their fractions.
-AcGePoint3d PointOf(const ON_Mesh& mesh, int i) {
-    const ON_3dPoint p = mesh.Vertex(i);
-    return AcGePoint3d(p.x, p.y, p.z);
-}
 
 bool IndicesInRange(const ON_MeshFace& face, int vertexCount) {
     for (int k = 0; k < 4; ++k)
@@ -34,11 +26,6 @@ Acad::ErrorStatus AppendMeshFace(AcDbPolyFaceMesh* polyFaceMesh, const ON_MeshFa
     return AppendFaceRecord(polyFaceMesh, number[0], number[1], number[2], number[3]);
 }
 
-// An entity the drawing refused belongs to nobody and is deleted.
-void AppendAndClose(std::unique_ptr<AcDbEntity> entity, const CString& layer, const AcCmColor& color) {
-    if (AppendEntity(entity.get(), layer, color) == Acad::eOk) entity.release()->close();
-}
-
 template <class Writer>
 int ForEachMesh(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, const AcCmColor& color,
                 Writer writer) {
@@ -51,7 +38,7 @@ int ForEachMesh(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, cons
 
 int MeshToPolyFaceMesh(const ON_Mesh& mesh, AcDbPolyFaceMesh* polyFaceMesh, Acad::ErrorStatus& status) {
     for (int i = 0; i < mesh.VertexCount(); ++i) {
-        status = AppendFaceVertex(polyFaceMesh, PointOf(mesh, i));
+        status = AppendFaceVertex(polyFaceMesh, ToGePoint(mesh.Vertex(i)));
         if (status != Acad::eOk) {
             ConversionErrorText = ErrorStatusText(status);
             return 0;
@@ -82,7 +69,7 @@ int MeshToFaces(const ON_Mesh& mesh, const CString& layer, const AcCmColor& colo
         if (!IndicesInRange(f, vertexCount)) continue;
         auto face = std::make_unique<AcDbFace>();
         for (Adesk::UInt16 k = 0; k < 4; ++k)
-            face->setVertexAt(k, PointOf(mesh, f.vi[k]));
+            face->setVertexAt(k, ToGePoint(mesh.Vertex(f.vi[k])));
         AppendAndClose(std::move(face), layer, color);
     }
     return 1;
@@ -97,8 +84,8 @@ int MeshEdgesToLines(const ON_Mesh& mesh, const CString& layer, const AcCmColor&
     const ON_MeshTopology& top = mesh.Topology();
     for (int e = 0; e < top.TopEdgeCount(); ++e) {
         const ON_MeshTopologyEdge& edge = top.m_tope[e];
-        const AcGePoint3d start = PointOf(mesh, top.m_topv[edge.m_topvi[0]].m_vi[0]);
-        const AcGePoint3d end = PointOf(mesh, top.m_topv[edge.m_topvi[1]].m_vi[0]);
+        const AcGePoint3d start = ToGePoint(mesh.Vertex(top.m_topv[edge.m_topvi[0]].m_vi[0]));
+        const AcGePoint3d end = ToGePoint(mesh.Vertex(top.m_topv[edge.m_topvi[1]].m_vi[0]));
         AppendAndClose(std::make_unique<AcDbLine>(start, end), layer, color);
     }
     return 1;
@@ -112,7 +99,8 @@ int MeshVerticesToPoints(const ON_Mesh& mesh, const CString& layer, const AcCmCo
     if (mesh.VertexCount() == 0) return 1;
     const ON_MeshTopology& top = mesh.Topology();
     for (int t = 0; t < top.TopVertexCount(); ++t)
-        AppendAndClose(std::make_unique<AcDbPoint>(PointOf(mesh, top.m_topv[t].m_vi[0])), layer, color);
+        AppendAndClose(std::make_unique<AcDbPoint>(ToGePoint(mesh.Vertex(top.m_topv[t].m_vi[0]))), layer,
+                       color);
     return 1;
 }
 
@@ -126,7 +114,7 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh) {
     const int faceCount = mesh.FaceCount();
     AcGePoint3dArray vertices(vertexCount);
     for (int i = 0; i < vertexCount; ++i)
-        vertices.append(PointOf(mesh, i));
+        vertices.append(ToGePoint(mesh.Vertex(i)));
     AcArray<Adesk::Int32> faces(5 * faceCount);
     for (int j = 0; j < faceCount; ++j) {
         const ON_MeshFace& f = mesh.m_F[j];

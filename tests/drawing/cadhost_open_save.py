@@ -1,7 +1,8 @@
 """cadhost opens a drawing built with ezdxf and saves it (--save, then the
 SAVEAS and SAVE commands of a script); ezdxf reads each file back with the
 same entities, handles, layers, colours and solid, and a bad file gives one
-message naming it.
+message naming it. Drawings of every curve kind (R12 and R2010) come back
+with every curve where it was.
 
 usage: cadhost_open_save.py CADHOST
 """
@@ -25,10 +26,29 @@ def check(original, saved):
     return True
 
 
+def curves_come_back(cadhost, folder):
+    ok = True
+    for version in ("R12", "R2010"):
+        made = os.path.join(folder, "curves_%s.dxf" % version)
+        saved = os.path.join(folder, "curves_%s_saved.dxf" % version)
+        subprocess.run([sys.executable, os.path.join(HERE, "make_curves.py"), made, version], check=True)
+        result = run([cadhost, made, "--save", saved])
+        if result.returncode != 0:
+            print("cadhost failed on %s: %s %s" % (made, result.stdout, result.stderr))
+            ok = False
+            continue
+        result = run([sys.executable, os.path.join(HERE, "check_curves.py"), made, saved])
+        if result.returncode != 0:
+            print("%s differs from %s:\n%s" % (saved, made, result.stdout))
+            ok = False
+    return ok
+
+
 def main():
     cadhost = sys.argv[1]
     ok = True
     with tempfile.TemporaryDirectory() as folder:
+        ok &= curves_come_back(cadhost, folder)
         made = os.path.join(folder, "made.dxf")
         subprocess.run([sys.executable, os.path.join(HERE, "make_drawing.py"), made], check=True)
         saved = os.path.join(folder, "saved.dxf")

@@ -4,13 +4,16 @@ usage: dxf_compare.py ORIGINAL SAVED [--expect-acis-equal]
 
 Exit status 0 when SAVED is R2010 (AC1024), loads, audits without errors,
 and holds in model and paper space the same entities (type and handle) as
-ORIGINAL, and in every block the same number of entities of each type.
+ORIGINAL, each curve of model space where it was (points along it within
+1e-9), and in every block the same number of entities of each type.
 """
 import collections
 import sys
 
 import ezdxf
 from ezdxf import recover
+
+from curves import is_curve, samples
 
 
 def load(path):
@@ -81,6 +84,15 @@ def main():
     changed = [h for h in a if h in b and a[h] != b[h]]
     if changed:
         problems.append("handles changed type: %s" % changed[:10])
+    if a:
+        saved = {e.dxf.handle: e for e in after.modelspace()}
+        for e in before.modelspace():
+            other = saved.get(e.dxf.handle)
+            if not is_curve(e) or other is None or other.dxftype() != e.dxftype():
+                continue
+            worst = max(p.distance(q) for p, q in zip(samples(e), samples(other)))
+            if worst > 1e-9:
+                problems.append("%s %s moved: points differ by %g" % (e.dxftype(), e.dxf.handle, worst))
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -12,7 +12,9 @@
 #include "../support/solid_body.h"
 
 #include "dbfiler.h"
+#include "dbproxy.h"
 #include "dbsol3d.h"
+#include "dxf_tools.h"
 #include "kvhost.h"
 #include "testhost.h"
 #include "utf8.h"
@@ -22,57 +24,13 @@ namespace {
 const std::string kSamples = KV_SAMPLES_DIR "/dxf";
 const std::string kScripts = KV_DRAWING_SCRIPTS;
 
-// Runs a python script of this folder with ezdxf; returns its exit status
-// and leaves what it printed in output.
+using kvtest::TempDir;
+using kvtest::TouchAll;
+using kvtest::W;
+
+// Runs a python script of this folder with ezdxf.
 int RunPython(const std::string& script, const std::string& args, std::string& output) {
-    const std::string command = std::string(KV_PYTHON) + " " + kScripts + "/" + script + " " + args + " 2>&1";
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/kvdrawing-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-  private:
-    std::string m_path;
-};
-
-std::wstring W(const std::string& text) {
-    return kvwin32::FromUtf8(text);
-}
-
-// Opens every modelled entity and its vertices for write, so that saving
-// writes them from the drawing's objects rather than as read.
-int TouchAll(AcDbDatabase* db) {
-    AcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    int touched = 0;
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        if (acdbOpenAcDbEntity(entity, id, AcDb::kForWrite) != Acad::eOk) continue;
-        AcDbObjectIdArray subs;
-        entity->subObjectIds(subs);
-        for (int i = 0; i < subs.length(); ++i) {
-            AcDbObject* sub = nullptr;
-            if (acdbOpenAcDbObject(sub, subs[i], AcDb::kForWrite) == Acad::eOk) sub->close();
-        }
-        entity->close();
-        ++touched;
-    }
-    space->close();
-    return touched;
+    return kvtest::RunPython(kScripts + "/" + script, args, output);
 }
 
 int CountEntities(AcDbDatabase* db) {
@@ -107,6 +65,14 @@ TEST_P(SampleRoundTrip, SavesWhatItReadForEzdxf) {
     const std::string source = kSamples + "/" + GetParam();
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(source), error)) << kvwin32::ToUtf8(error);
+    // Every curve opens as its own class.
+    kvtest::ForEachEntity(db(), [&](const AcDbObjectId& id, AcDbEntity* entity) {
+        if (const auto* proxy = AcDbProxyEntity::cast(entity)) {
+            for (const char* curve :
+                 {"LINE", "CIRCLE", "ARC", "ELLIPSE", "LWPOLYLINE", "POLYLINE", "SPLINE", "RAY", "XLINE"})
+                EXPECT_NE(proxy->originalDxfName(), curve) << handleText(id);
+        }
+    });
     std::string output;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("as_read.dxf")), error)) << kvwin32::ToUtf8(error);
     EXPECT_EQ(RunPython("dxf_compare.py", source + " " + temp.file("as_read.dxf"), output), 0) << output;
@@ -134,19 +100,13 @@ TEST_F(DxfTest, EzdxfDrawingComesBackWithEntitiesLayersColoursAndSolid) {
 
     // What the host read, seen through its own API.
     std::map<std::wstring, int> classes;
-    AcDbBlockTableRecord* space = nullptr;
-    ASSERT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
-    for (const AcDbObjectId& id : space->entityIds()) {
-        AcDbEntity* entity = nullptr;
-        ASSERT_EQ(acdbOpenAcDbEntity(entity, id, AcDb::kForRead), Acad::eOk);
+    kvtest::ForEachEntity(db(), [&](const AcDbObjectId&, AcDbEntity* entity) {
         ++classes[entity->isA()->name()];
         if (auto* mesh = AcDbPolygonMesh::cast(entity)) {
             EXPECT_EQ(mesh->mSize(), 3);
             EXPECT_EQ(mesh->nSize(), 4);
         }
-        entity->close();
-    }
-    space->close();
+    });
     EXPECT_EQ(classes, (std::map<std::wstring, int>{{L"AcDbPolyFaceMesh", 2},
                                                     {L"AcDbPolygonMesh", 2},
                                                     {L"AcDbFace", 1},
@@ -334,6 +294,46 @@ TEST_F(DxfTest, BareR12DrawingGetsWhatR2010Requires) {
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
+// A file that says R12 yet holds curve kinds of later releases (ezdxf
+// itself refuses to read it): saved as R2010, each record gets the subclass
+// marker its kind wants, and ezdxf finds the curves as the host read them.
+TEST_F(DxfTest, R12FileWithLaterCurveKindsSavesAsR2010) {
+    TempDir temp;
+    std::ofstream(temp.file("late.dxf"), std::ios::binary)
+        << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nELLIPSE\n8\n0\n10\n1.0\n20\n2.0\n30\n0.0\n11\n3.0\n21\n0.0\n31\n0.0\n40\n0.5\n41\n0.0\n42\n"
+           "6.283185307179586\n"
+           "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0.0\n20\n0.0\n42\n0.5\n10\n2.0\n20\n0.0\n10\n2.0\n20\n2."
+           "0\n"
+           "0\nRAY\n8\n0\n10\n1.0\n20\n1.0\n30\n1.0\n11\n0.0\n21\n1.0\n31\n0.0\n"
+           "0\nXLINE\n8\n0\n10\n1.0\n20\n1.0\n30\n1.0\n11\n1.0\n21\n0.0\n31\n0.0\n"
+           "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n40\n0.0\n40\n0.0\n40\n0.0\n40\n0.0\n40\n1.0\n"
+           "40\n1.0\n40\n1.0\n40\n1.0\n10\n0.0\n20\n0.0\n30\n0.0\n10\n1.0\n20\n2.0\n30\n0.0\n10\n3.0\n20\n1."
+           "0\n"
+           "30\n0.0\n10\n4.0\n20\n4.0\n30\n0.0\n"
+           "0\nENDSEC\n0\nEOF\n";
+    std::wstring error;
+    ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("late.dxf")), error)) << kvwin32::ToUtf8(error);
+    ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
+    std::ofstream(temp.file("check.py"))
+        << "import sys, ezdxf\n"
+           "from ezdxf.math import Vec3\n"
+           "doc = ezdxf.readfile(sys.argv[1])\n"
+           "assert doc.dxfversion == 'AC1024', doc.dxfversion\n"
+           "assert not doc.audit().errors, [e.message for e in doc.audit().errors]\n"
+           "msp = doc.modelspace()\n"
+           "assert [e.dxftype() for e in msp] == ['ELLIPSE', 'LWPOLYLINE', 'RAY', 'XLINE', 'SPLINE']\n"
+           "ellipse, lw, ray, xline, spline = msp\n"
+           "assert ellipse.start_point.isclose((4, 2, 0)) and ellipse.dxf.ratio == 0.5\n"
+           "assert lw.closed and lw.get_points('xyb')[0] == (0, 0, 0.5)\n"
+           "assert Vec3(ray.dxf.unit_vector).isclose((0, 1, 0)) and Vec3(xline.dxf.start).isclose((1, 1, "
+           "1))\n"
+           "assert spline.construction_tool().point(1.0).isclose((4, 4, 0))\n";
+    const std::string command =
+        std::string(KV_PYTHON) + " " + temp.file("check.py") + " " + temp.file("saved.dxf");
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
 // An entity R12 cannot hold, and so the host cannot bring up to R2010 with
 // sure meaning, fails the save visibly; the file on disk stays as it was.
 TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
@@ -342,13 +342,13 @@ TEST_F(DxfTest, R12EntityThatCannotBeUpgradedFailsTheSave) {
         << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
            "0\nSECTION\n2\nENTITIES\n"
            "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n11\n1.0\n21\n1.0\n31\n0.0\n"
-           "0\nELLIPSE\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
+           "0\nMTEXT\n8\n0\n10\n0.0\n20\n0.0\n30\n0.0\n"
            "0\nENDSEC\n0\nEOF\n";
     std::ofstream(temp.file("target.dxf"), std::ios::binary) << "kept";
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("odd.dxf")), error)) << kvwin32::ToUtf8(error);
     EXPECT_FALSE(kvdrawing::SaveDrawing(W(temp.file("target.dxf")), error));
-    EXPECT_NE(kvwin32::ToUtf8(error).find("holds ELLIPSE entities"), std::string::npos)
+    EXPECT_NE(kvwin32::ToUtf8(error).find("holds MTEXT entities"), std::string::npos)
         << kvwin32::ToUtf8(error);
     std::ifstream in(temp.file("target.dxf"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");

@@ -6,13 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 
-let rhino3dmFactory;
-try {
-  rhino3dmFactory = require('rhino3dm');
-} catch (e) {
-  console.error('rhino3dm is not installed: run "npm install --prefix tests/peer" in the source tree');
-  process.exit(1);
-}
+const rhino3dmFactory = require('./load_rhino3dm')();
 
 const [writer, outDir] = process.argv.slice(2);
 fs.rmSync(outDir, { recursive: true, force: true });

@@ -1,10 +1,12 @@
 #pragma once
-// The entity kinds of the host that the drawing models: points, lines, 3D
-// faces, 2D solids and the vertex-list entities (polyface meshes, polygon
-// meshes, 3D polylines) with their vertices and face records.
+// The entity kinds of the host that the drawing models: points, lines,
+// circles, arcs, 3D faces, 2D solids and the vertex-list entities (polyface
+// meshes, polygon meshes, 2D and 3D polylines) with their vertices and face
+// records.
 #include <vector>
 
-#include "dbmain.h"
+#include "dbcurve.h"
+#include "gedblar.h"
 
 class AcDbStub;
 
@@ -61,7 +63,8 @@ class ACAD_API AcDbPoint : public AcDbEntity {
     AcGePoint3d m_position;
 };
 
-class ACAD_API AcDbLine : public AcDbEntity {
+// Parameters run from 0 at the start point to the length at the end point.
+class ACAD_API AcDbLine : public AcDbCurve {
   public:
     ACRX_DECLARE_MEMBERS(AcDbLine);
     AcDbLine() = default;
@@ -70,12 +73,103 @@ class ACAD_API AcDbLine : public AcDbEntity {
     AcGePoint3d endPoint() const { return m_end; }
     Acad::ErrorStatus setStartPoint(const AcGePoint3d& point);
     Acad::ErrorStatus setEndPoint(const AcGePoint3d& point);
+    double thickness() const { return m_thickness; }
+    Acad::ErrorStatus setThickness(double thickness);
+    AcGeVector3d normal() const { return m_normal; }
+    // eInvalidInput for a zero vector; the normal is kept unit.
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
+    Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
 
   private:
     AcGePoint3d m_start, m_end;
+    double m_thickness = 0;
+    AcGeVector3d m_normal{0, 0, 1};
+};
+
+// What circles and arcs have in common.
+struct AcDbCircleData {
+    AcGePoint3d center;
+    AcGeVector3d normal{0, 0, 1};
+    double radius = 0, thickness = 0;
+};
+
+// A circle about its centre in the plane of its normal. Parameters are
+// angles in radians, 0 to 2 pi, from the x axis that DXF's arbitrary axis
+// algorithm gives the normal.
+class ACAD_API AcDbCircle : public AcDbCurve {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbCircle);
+    AcDbCircle() = default;
+    AcDbCircle(const AcGePoint3d& center, const AcGeVector3d& normal, double radius);
+    AcGePoint3d center() const { return m_data.center; }
+    Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+    double radius() const { return m_data.radius; }
+    // eInvalidInput unless the radius is above 0.
+    Acad::ErrorStatus setRadius(double radius);
+    AcGeVector3d normal() const { return m_data.normal; }
+    // eInvalidInput for a zero vector; the normal is kept unit.
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    double thickness() const { return m_data.thickness; }
+    Acad::ErrorStatus setThickness(double thickness);
+
+    Adesk::Boolean isClosed() const override { return true; }
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
+    Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    AcDbCircleData m_data;
+};
+
+// A circular arc, counter-clockwise about its normal from the start angle to
+// the end angle, both measured from the arbitrary axis direction and kept
+// within 0 to 2 pi. Parameters are those angles, the end one taken above the
+// start one: equal angles make a whole turn.
+class ACAD_API AcDbArc : public AcDbCurve {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbArc);
+    AcDbArc() = default;
+    AcDbArc(const AcGePoint3d& center, const AcGeVector3d& normal, double radius, double startAngle,
+            double endAngle);
+    AcGePoint3d center() const { return m_data.center; }
+    Acad::ErrorStatus setCenter(const AcGePoint3d& center);
+    double radius() const { return m_data.radius; }
+    // eInvalidInput unless the radius is above 0.
+    Acad::ErrorStatus setRadius(double radius);
+    AcGeVector3d normal() const { return m_data.normal; }
+    // eInvalidInput for a zero vector; the normal is kept unit.
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    double startAngle() const { return m_startAngle; }
+    double endAngle() const { return m_endAngle; }
+    // Any angle; it is kept as the same direction within 0 to 2 pi.
+    Acad::ErrorStatus setStartAngle(double angle);
+    Acad::ErrorStatus setEndAngle(double angle);
+    double thickness() const { return m_data.thickness; }
+    Acad::ErrorStatus setThickness(double thickness);
+
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
+    Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    AcDbCircleData m_data;
+    double m_startAngle = 0, m_endAngle = 0;
 };
 
 // A 3D face: four corners (a triangle repeats the third) and four edge flags.
@@ -154,11 +248,52 @@ class ACAD_API AcDbPolygonMeshVertex : public AcDbVertex {
     explicit AcDbPolygonMeshVertex(const AcGePoint3d& position) : AcDbVertex(position) {}
 };
 
+namespace AcDb {
+enum Vertex3dType { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
+enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
+} // namespace AcDb
+
 class ACAD_API AcDb3dPolylineVertex : public AcDbVertex {
   public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolylineVertex);
     AcDb3dPolylineVertex() = default;
     explicit AcDb3dPolylineVertex(const AcGePoint3d& position) : AcDbVertex(position) {}
+    // Spline-fit 3D polylines keep their frame's control vertices beside the
+    // fitted ones (DXF vertex flags 16 and 8).
+    AcDb::Vertex3dType vertexType() const { return m_type; }
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+  private:
+    AcDb::Vertex3dType m_type = AcDb::k3dSimpleVertex;
+};
+
+// A vertex of a 2D polyline: its position in the polyline's object
+// coordinate system (the polyline's elevation, not the position's z, is its
+// height), the bulge of the segment that starts here (the tangent of a
+// quarter of its angle, positive counter-clockwise), widths and the curve-fit
+// tangent.
+class ACAD_API AcDb2dVertex : public AcDbVertex {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDb2dVertex);
+    AcDb2dVertex() = default;
+    explicit AcDb2dVertex(const AcGePoint3d& position, double bulge = 0, double startWidth = 0,
+                          double endWidth = 0, double tangent = 0);
+    AcDb::Vertex2dType vertexType() const;
+    double bulge() const { return m_bulge; }
+    Acad::ErrorStatus setBulge(double bulge);
+    double startWidth() const { return m_startWidth; }
+    double endWidth() const { return m_endWidth; }
+    Acad::ErrorStatus setStartWidth(double width);
+    Acad::ErrorStatus setEndWidth(double width);
+    double tangent() const { return m_tangent; }
+    bool isTangentUsed() const { return (m_flags & 2) != 0; }
+    Acad::ErrorStatus setTangent(double tangent);
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    double m_bulge = 0, m_startWidth = 0, m_endWidth = 0, m_tangent = 0;
+    int m_flags = 0; // DXF group 70: 1 curve-fit, 2 tangent, 8 spline-fit, 16 spline frame
 };
 
 // Four signed 16-bit vertex numbers, 1-based; a negative number makes the
@@ -226,6 +361,7 @@ class ACAD_API AcDbPolyFaceMesh : public AcDbEntity {
 namespace AcDb {
 enum PolyMeshType { kSimpleMesh = 0, kQuadSurfaceMesh = 5, kCubicSurfaceMesh = 6, kBezierSurfaceMesh = 8 };
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
+enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
 } // namespace AcDb
 
 // M rows of N vertices, appended row by row with the column running fastest.
@@ -265,7 +401,11 @@ class ACAD_API AcDbPolygonMesh : public AcDbEntity {
     bool m_mClosed = false, m_nClosed = false;
 };
 
-class ACAD_API AcDb3dPolyline : public AcDbEntity {
+// A polyline of straight segments through its vertices (for a spline-fit
+// one, through the fitted vertices, its frame left out). Parameters run by
+// vertex: segment i from i to i + 1, the closing segment of a closed
+// polyline last.
+class ACAD_API AcDb3dPolyline : public AcDbCurve {
   public:
     ACRX_DECLARE_MEMBERS(AcDb3dPolyline);
     AcDb3dPolyline();
@@ -273,12 +413,17 @@ class ACAD_API AcDb3dPolyline : public AcDbEntity {
     ~AcDb3dPolyline() override;
 
     AcDb::Poly3dType polyType() const { return m_type; }
-    Adesk::Boolean isClosed() const { return m_closed; }
+    Adesk::Boolean isClosed() const override { return m_closed; }
     Acad::ErrorStatus makeClosed();
     Acad::ErrorStatus makeOpen();
     Acad::ErrorStatus appendVertex(AcDb3dPolylineVertex* vertex);
     Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb3dPolylineVertex* vertex);
     AcDbObjectIterator* vertexIterator() const;
+
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
+    Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
 
     Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
     Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
@@ -289,4 +434,56 @@ class ACAD_API AcDb3dPolyline : public AcDbEntity {
     AcDbSubObjectList m_list;
     AcDb::Poly3dType m_type = AcDb::k3dSimplePoly;
     bool m_closed = false;
+};
+
+// A 2D polyline: vertices in the object coordinate system of its normal at
+// its elevation, segments straight or, where a vertex has a bulge, circular
+// arcs. Parameters run by vertex as for 3D polylines (spline frame vertices
+// left out).
+class ACAD_API AcDb2dPolyline : public AcDbCurve {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDb2dPolyline);
+    AcDb2dPolyline();
+    // Positions in the object coordinate system; the bulges, when given, one per vertex.
+    AcDb2dPolyline(AcDb::Poly2dType type, const AcGePoint3dArray& vertices, double elevation = 0,
+                   bool closed = false, double defaultStartWidth = 0, double defaultEndWidth = 0,
+                   const AcGeDoubleArray* bulges = nullptr);
+    ~AcDb2dPolyline() override;
+
+    AcDb::Poly2dType polyType() const { return m_type; }
+    Adesk::Boolean isClosed() const override { return (m_flags & 1) != 0; }
+    Acad::ErrorStatus makeClosed();
+    Acad::ErrorStatus makeOpen();
+    double elevation() const { return m_elevation; }
+    Acad::ErrorStatus setElevation(double elevation);
+    AcGeVector3d normal() const { return m_normal; }
+    // eInvalidInput for a zero vector; the normal is kept unit.
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    double thickness() const { return m_thickness; }
+    Acad::ErrorStatus setThickness(double thickness);
+    double defaultStartWidth() const { return m_startWidth; }
+    double defaultEndWidth() const { return m_endWidth; }
+    Adesk::Boolean isLinetypeGenerationOn() const { return (m_flags & 128) != 0; }
+    Acad::ErrorStatus appendVertex(AcDb2dVertex* vertex);
+    Acad::ErrorStatus appendVertex(AcDbObjectId& id, AcDb2dVertex* vertex);
+    AcDbObjectIterator* vertexIterator() const;
+    // The vertex's position in world coordinates.
+    AcGePoint3d vertexPosition(const AcDb2dVertex& vertex) const;
+
+    Acad::ErrorStatus getStartParam(double& param) const override;
+    Acad::ErrorStatus getEndParam(double& param) const override;
+    Acad::ErrorStatus getPointAtParam(double param, AcGePoint3d& point) const override;
+    Acad::ErrorStatus getDistAtParam(double param, double& dist) const override;
+
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+    void subObjectIds(AcDbObjectIdArray& ids) const override;
+    AcDbSubObjectList& subObjects() { return m_list; }
+
+  private:
+    AcDbSubObjectList m_list;
+    AcDb::Poly2dType m_type = AcDb::k2dSimplePoly;
+    int m_flags = 0; // DXF group 70: 1 closed, 2 curve-fit, 4 spline-fit, 128 linetype generation
+    double m_elevation = 0, m_thickness = 0, m_startWidth = 0, m_endWidth = 0;
+    AcGeVector3d m_normal{0, 0, 1};
 };

@@ -47,6 +47,12 @@ class ACAD_API AcDbDxfFiler {
 
     static double toDouble(std::string_view value);
     static long toInt(std::string_view value);
+    // The number a group of the record holds. A value that is not a number
+    // marks the record bad (the first such group is kept for the message)
+    // and reads as 0.
+    double readDouble(const AcDbDxfTag& tag) const;
+    long readInt(const AcDbDxfTag& tag) const;
+    const AcDbDxfTag* badTag() const { return m_badTag; }
     // Text of the file's code page (ANSI_1252 before R2007, UTF-8 after),
     // with \U+XXXX escapes resolved.
     std::wstring toText(std::string_view value) const;
@@ -69,6 +75,7 @@ class ACAD_API AcDbDxfFiler {
 
   private:
     const AcDbDxfTag* m_tags = nullptr;
+    mutable const AcDbDxfTag* m_badTag = nullptr;
     size_t m_count = 0;
     std::string* m_out = nullptr;
     Sink* m_sink = nullptr;

@@ -15,6 +15,11 @@ class AcGeMatrix3d {
     static AcGeMatrix3d scaling(double scale, const AcGePoint3d& center = AcGePoint3d::kOrigin) {
         return AcGeMatrix3d().setToScaling(scale, center);
     }
+    // The object coordinate system of a planar entity with this normal, by
+    // DXF's arbitrary axis algorithm: planeToWorld maps its coordinates to
+    // world coordinates, worldToPlane back. The normal is made unit.
+    static AcGeMatrix3d planeToWorld(const AcGeVector3d& normal);
+    static AcGeMatrix3d worldToPlane(const AcGeVector3d& normal);
     AcGeMatrix3d operator*(const AcGeMatrix3d& m) const;
     AcGeMatrix3d& preMultBy(const AcGeMatrix3d& left) { return *this = left * *this; }
     AcGeMatrix3d& postMultBy(const AcGeMatrix3d& right) { return *this = *this * right; }

@@ -31,6 +31,11 @@ class AcGeVector3d {
         return (*this - v).length() <= tol.equalVector();
     }
     AcGeVector3d& transformBy(const AcGeMatrix3d& m);
+    // The angle between the two, 0 to pi.
+    double angleTo(const AcGeVector3d& vec) const;
+    // The angle from this vector to vec, counter-clockwise seen from the tip
+    // of refVec: at least 0 and below 2 pi.
+    double angleTo(const AcGeVector3d& vec, const AcGeVector3d& refVec) const;
 
     AcGeVector3d operator+(const AcGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     AcGeVector3d operator-(const AcGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }

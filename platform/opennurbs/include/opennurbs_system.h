@@ -19,6 +19,11 @@ typedef std::uint16_t ON__UINT16;
 typedef std::int64_t ON__INT64;
 typedef std::uint64_t ON__UINT64;
 
+#define ON_PI 3.141592653589793238462643
+// The zero tolerance of this toolkit release: lengths and angle differences
+// at or below it count as zero (releases from 2012 on use 2^-32 instead).
+#define ON_ZERO_TOLERANCE 1.0e-12
+
 // openNURBS marks unset doubles with this value.
 #define ON_UNSET_VALUE -1.23432101234321e+308
 #define ON_UNSET_FLOAT -1.234321e+38f
@@ -36,6 +41,14 @@ class ON_CLASS ON {
     };
 
     enum archive_mode { unknown_archive_mode = 0, read3dm = 1, write3dm = 2 };
+
+    // Where an object's display colour comes from (ON_3dmObjectAttributes).
+    enum object_color_source {
+        color_from_layer = 0,
+        color_from_object = 1,
+        color_from_material = 2,
+        color_from_parent = 3,
+    };
 
     // fopen/fclose as the toolkit offers them, so callers need no platform header.
     static FILE* OpenFile(const char* filename, const char* filemode);

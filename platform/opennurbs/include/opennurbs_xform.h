@@ -26,3 +26,9 @@ class ON_CLASS ON_Xform {
     // Directions ignore the translation column.
     ON_3dVector operator*(const ON_3dVector& v) const;
 };
+
+// Maps count points of dimension 3, stride doubles apart: Euclidean ones
+// (is_rat false) as points, homogeneous ones (x, y, z, w) by the whole
+// matrix. False for another dimension or a null list.
+ON_DECL bool ON_TransformPointList(int dim, bool is_rat, int count, int stride, double* point,
+                                   const ON_Xform& xform);

@@ -36,6 +36,9 @@ bool ON_IsValidFloat(float x) {
 const ON_3dPoint ON_3dPoint::Origin(0.0, 0.0, 0.0);
 const ON_3dPoint ON_3dPoint::UnsetPoint(ON_UNSET_VALUE, ON_UNSET_VALUE, ON_UNSET_VALUE);
 const ON_3dVector ON_3dVector::ZeroVector(0.0, 0.0, 0.0);
+const ON_3dVector ON_3dVector::XAxis(1.0, 0.0, 0.0);
+const ON_3dVector ON_3dVector::YAxis(0.0, 1.0, 0.0);
+const ON_3dVector ON_3dVector::ZAxis(0.0, 0.0, 1.0);
 
 ON_3dPoint::ON_3dPoint(const ON_3fPoint& p) : x(p.x), y(p.y), z(p.z) {}
 ON_3dPoint::ON_3dPoint(const ON_3dVector& v) : x(v.x), y(v.y), z(v.z) {}
@@ -82,6 +85,54 @@ bool ON_3dVector::Unitize() {
     if (!(len > 0.0) || !std::isfinite(len)) return false;
     x /= len, y /= len, z /= len;
     return true;
+}
+
+bool ON_3dVector::PerpendicularTo(const ON_3dVector& v) {
+    // i: the component largest in magnitude, j: the next, k: the smallest,
+    // with ties broken as openNURBS breaks them, so that planes made from a
+    // normal get openNURBS's x axis.
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    int i, j, k;
+    if (ay > ax) {
+        if (az > ay)
+            i = 2, j = 1, k = 0;
+        else if (az >= ax)
+            i = 1, j = 2, k = 0;
+        else
+            i = 1, j = 0, k = 2;
+    } else if (az > ax) {
+        i = 2, j = 0, k = 1;
+    } else if (az > ay) {
+        i = 0, j = 2, k = 1;
+    } else {
+        i = 0, j = 1, k = 2;
+    }
+    const double a = v[i], b = -v[j];
+    (*this)[i] = b;
+    (*this)[j] = a;
+    (*this)[k] = 0.0;
+    return a != 0.0;
+}
+
+ON_3dVector ON_CrossProduct(const ON_3dVector& a, const ON_3dVector& b) {
+    return ON_3dVector(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+double ON_DotProduct(const ON_3dVector& a, const ON_3dVector& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+bool ON_Interval::IsValid() const {
+    return ON_IsValid(m_t[0]) && ON_IsValid(m_t[1]);
+}
+
+double ON_Interval::ParameterAt(double x) const {
+    return (1.0 - x) * m_t[0] + x * m_t[1];
+}
+
+double ON_Interval::NormalizedParameterAt(double t) const {
+    const double length = Length();
+    return length != 0.0 ? (t - m_t[0]) / length : ON_UNSET_VALUE;
 }
 
 ON_3dPoint operator*(double s, const ON_3dPoint& p) {
@@ -143,6 +194,21 @@ ON_3dVector ON_Xform::operator*(const ON_3dVector& v) const {
     return ON_3dVector(m_xform[0][0] * v.x + m_xform[0][1] * v.y + m_xform[0][2] * v.z,
                        m_xform[1][0] * v.x + m_xform[1][1] * v.y + m_xform[1][2] * v.z,
                        m_xform[2][0] * v.x + m_xform[2][1] * v.y + m_xform[2][2] * v.z);
+}
+
+bool ON_TransformPointList(int dim, bool is_rat, int count, int stride, double* point,
+                           const ON_Xform& xform) {
+    if (dim != 3 || !point || stride < (is_rat ? 4 : 3)) return false;
+    for (int i = 0; i < count; ++i, point += stride) {
+        const double in[4] = {point[0], point[1], point[2], is_rat ? point[3] : 1.0};
+        double out[4];
+        for (int r = 0; r < 4; ++r)
+            out[r] = xform[r][0] * in[0] + xform[r][1] * in[1] + xform[r][2] * in[2] + xform[r][3] * in[3];
+        const double w = is_rat ? 1.0 : (out[3] != 0.0 ? 1.0 / out[3] : 1.0);
+        for (int k = 0; k < (is_rat ? 4 : 3); ++k)
+            point[k] = out[k] * w;
+    }
+    return true;
 }
 
 // bounding boxes

@@ -240,6 +240,7 @@ static AcDbSubObjectList* subObjectListOf(AcDbObject* object) {
     if (auto* p = AcDbPolyFaceMesh::cast(object)) return &p->subObjects();
     if (auto* p = AcDbPolygonMesh::cast(object)) return &p->subObjects();
     if (auto* p = AcDb3dPolyline::cast(object)) return &p->subObjects();
+    if (auto* p = AcDb2dPolyline::cast(object)) return &p->subObjects();
     return nullptr;
 }
 

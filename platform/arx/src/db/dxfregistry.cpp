@@ -13,6 +13,10 @@ AcDbDxfKind::AcDbDxfKind(const char* name, const AcRxClass* c, Create make, int 
 const AcDbDxfKind* AcDbDxfKind::find(std::string_view name, int polylineFlags) {
     for (const AcDbDxfKind* kind = registryHead(); kind; kind = kind->next) {
         if (name != kind->dxfName) continue;
+        if (kind->polylineFlag == kPlainPolyline) {
+            if ((polylineFlags & (8 | 16 | 64)) == 0) return kind;
+            continue;
+        }
         if (kind->polylineFlag == 0 || (polylineFlags & kind->polylineFlag)) return kind;
     }
     return nullptr;
@@ -29,11 +33,11 @@ void acdbDxfReadPoints(const AcDbDxfFiler* filer,
     for (const AcDbDxfTag& tag : *filer) {
         for (const auto& [code, point] : points) {
             if (tag.code == code)
-                point->x = AcDbDxfFiler::toDouble(tag.value);
+                point->x = filer->readDouble(tag);
             else if (tag.code == code + 10)
-                point->y = AcDbDxfFiler::toDouble(tag.value);
+                point->y = filer->readDouble(tag);
             else if (tag.code == code + 20)
-                point->z = AcDbDxfFiler::toDouble(tag.value);
+                point->z = filer->readDouble(tag);
         }
     }
 }

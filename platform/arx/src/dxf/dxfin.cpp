@@ -241,6 +241,15 @@ class Builder {
     void readEntity(size_t begin, size_t end, size_t sequenceEnd);
     void readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd);
     AcDbObjectId addTable(std::unique_ptr<AcDbObject> table, AcDbHandle handle);
+    // A group of a record the drawing models that should hold a number and
+    // does not fails the read, naming its line.
+    void refuseBadValue(const AcDbDxfFiler& filer, const std::string& record) const {
+        const AcDbDxfTag* tag = filer.badTag();
+        if (!tag) return;
+        const size_t index = static_cast<size_t>(tag - &m_tags[0]);
+        throw DxfError(atLine(lineOf(index) + 1) + record + " group " + std::to_string(tag->code) +
+                       " expects a number, found " + quoted(tag->value));
+    }
     void finishDefaults();
 
     AcDbDatabase::Impl& m_impl;
@@ -414,6 +423,7 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
     std::unique_ptr<AcDbEntity> entity(kind->create());
     AcDbDxfFiler filer(m_tags.data() + begin + 1, end - begin - 1, m_src.version);
     entity->dxfInFields(&filer);
+    refuseBadValue(filer, "POLYLINE");
     const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
     const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
     const AcDbHandle handle = handleOf(begin + 1, end);
@@ -438,10 +448,13 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
                                                             : new AcDbPolyFaceMeshVertex);
             else if (AcDbPolygonMesh::cast(poly))
                 vertex.reset(new AcDbPolygonMeshVertex);
+            else if (AcDb2dPolyline::cast(poly))
+                vertex.reset(new AcDb2dVertex);
             else
                 vertex.reset(new AcDb3dPolylineVertex);
             AcDbDxfFiler vertexFiler(m_tags.data() + r + 1, recordEnd - r - 1, m_src.version);
             vertex->dxfInFields(&vertexFiler);
+            refuseBadValue(vertexFiler, "VERTEX");
             m_impl.pendingHandle = handleOf(r + 1, recordEnd);
             Acad::ErrorStatus es;
             if (auto* pf = AcDbPolyFaceMesh::cast(poly)) {
@@ -451,6 +464,8 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
                     es = pf->appendVertex(static_cast<AcDbPolyFaceMeshVertex*>(vertex.get()));
             } else if (auto* mesh = AcDbPolygonMesh::cast(poly)) {
                 es = mesh->appendVertex(static_cast<AcDbPolygonMeshVertex*>(vertex.get()));
+            } else if (auto* polyline = AcDb2dPolyline::cast(poly)) {
+                es = polyline->appendVertex(static_cast<AcDb2dVertex*>(vertex.get()));
             } else {
                 es = static_cast<AcDb3dPolyline*>(poly)->appendVertex(
                     static_cast<AcDb3dPolylineVertex*>(vertex.get()));
@@ -494,6 +509,7 @@ void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
         entity->dxfInFields(&filer);
     else
         entity->AcDbEntity::dxfInFields(&filer);
+    refuseBadValue(filer, std::string(type));
     const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
     const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
     const AcDbHandle handle = handleOf(begin + 1, end);

@@ -80,6 +80,13 @@ const Upgrade kUpgrades[] = {
     {"ATTRIB", "AcDbText", "AcDbAttribute", {2, 70, 73, 74}},
     {"INSERT", "AcDbBlockReference"},
     {"VIEWPORT", "AcDbViewport"},
+    // Kinds R12 lacks, which a file claiming R12 may still hold: one
+    // subclass each takes all their groups.
+    {"ELLIPSE", "AcDbEllipse"},
+    {"SPLINE", "AcDbSpline"},
+    {"LWPOLYLINE", "AcDbPolyline"},
+    {"RAY", "AcDbRay"},
+    {"XLINE", "AcDbXline"},
     {"SEQEND", nullptr},
 };
 

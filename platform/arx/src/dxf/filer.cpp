@@ -42,6 +42,33 @@ long AcDbDxfFiler::toInt(std::string_view value) {
     return static_cast<long>(real);
 }
 
+double AcDbDxfFiler::readDouble(const AcDbDxfTag& tag) const {
+    const std::string_view text = trim(tag.value);
+    char buffer[64];
+    double value = 0;
+    bool ok = !text.empty() && text.size() < sizeof buffer;
+    if (ok) {
+        std::memcpy(buffer, text.data(), text.size());
+        buffer[text.size()] = 0;
+        char* end = nullptr;
+        value = std::strtod(buffer, &end);
+        ok = end == buffer + text.size() && std::isfinite(value);
+    }
+    if (ok) return value;
+    if (!m_badTag) m_badTag = &tag;
+    return 0;
+}
+
+long AcDbDxfFiler::readInt(const AcDbDxfTag& tag) const {
+    std::string_view text = trim(tag.value);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size()) return value;
+    if (!m_badTag) m_badTag = &tag;
+    return 0;
+}
+
 std::wstring AcDbDxfFiler::toText(std::string_view value) const {
     std::wstring text;
     if (m_version >= kR2007) {

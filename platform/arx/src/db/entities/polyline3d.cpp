@@ -1,7 +1,8 @@
 #include "../dbimpl.h"
 #include "../dxfregistry.h"
+#include "curve_path.h"
 
-ACRX_DEFINE_MEMBERS(AcDb3dPolyline, AcDbEntity)
+ACRX_DEFINE_MEMBERS(AcDb3dPolyline, AcDbCurve)
 static const AcDbDxfKind polyline3dKind(
     "POLYLINE", AcDb3dPolyline::desc(), []() -> AcDbEntity* { return new AcDb3dPolyline; }, 8);
 
@@ -45,6 +46,38 @@ Acad::ErrorStatus AcDb3dPolyline::appendVertex(AcDbObjectId& id, AcDb3dPolylineV
 
 AcDbObjectIterator* AcDb3dPolyline::vertexIterator() const {
     return new AcDbObjectIterator(m_list.ids());
+}
+
+namespace {
+
+// The path the polyline draws: its vertices but a spline fit's frame.
+kvcurve::Path pathOf(const AcDb3dPolyline& polyline, const std::vector<AcDbObjectId>& ids) {
+    std::vector<kvcurve::Path::Vertex> vertices;
+    for (const AcDbObjectId& id : ids) {
+        if (id.isErased() || !id.stub()->object) continue;
+        const auto* vertex = AcDb3dPolylineVertex::cast(id.stub()->object.get());
+        if (!vertex || vertex->vertexType() == AcDb::k3dControlVertex) continue;
+        vertices.push_back({vertex->position(), 0.0});
+    }
+    return kvcurve::Path(std::move(vertices), AcGeVector3d::kZAxis, polyline.isClosed());
+}
+
+} // namespace
+
+Acad::ErrorStatus AcDb3dPolyline::getStartParam(double& param) const {
+    return pathOf(*this, m_list.ids()).startParam(param);
+}
+
+Acad::ErrorStatus AcDb3dPolyline::getEndParam(double& param) const {
+    return pathOf(*this, m_list.ids()).endParam(param);
+}
+
+Acad::ErrorStatus AcDb3dPolyline::getPointAtParam(double param, AcGePoint3d& point) const {
+    return pathOf(*this, m_list.ids()).pointAt(param, point);
+}
+
+Acad::ErrorStatus AcDb3dPolyline::getDistAtParam(double param, double& dist) const {
+    return pathOf(*this, m_list.ids()).distAt(param, dist);
 }
 
 void AcDb3dPolyline::subObjectIds(AcDbObjectIdArray& ids) const {

@@ -86,7 +86,22 @@ static std::pair<int, const char*> vertexKind(const AcDbVertex* vertex) {
     if (AcDbFaceRecord::cast(vertex)) return {128, "AcDbFaceRecord"};
     if (AcDbPolyFaceMeshVertex::cast(vertex)) return {192, "AcDbPolyFaceMeshVertex"};
     if (AcDbPolygonMeshVertex::cast(vertex)) return {64, "AcDbPolygonMeshVertex"};
-    return {32, "AcDb3dPolylineVertex"};
+    const auto* v3d = AcDb3dPolylineVertex::cast(vertex);
+    const AcDb::Vertex3dType type = v3d ? v3d->vertexType() : AcDb::k3dSimpleVertex;
+    return {32 | (type == AcDb::k3dControlVertex ? 16
+                  : type == AcDb::k3dFitVertex   ? 8
+                                                 : 0),
+            "AcDb3dPolylineVertex"};
+}
+
+Acad::ErrorStatus AcDb3dPolylineVertex::dxfInFields(AcDbDxfFiler* filer) {
+    AcDbVertex::dxfInFields(filer);
+    for (const AcDbDxfTag& tag : *filer) {
+        if (tag.code != 70) continue;
+        const long flags = filer->readInt(tag);
+        m_type = flags & 16 ? AcDb::k3dControlVertex : flags & 8 ? AcDb::k3dFitVertex : AcDb::k3dSimpleVertex;
+    }
+    return Acad::eOk;
 }
 
 Acad::ErrorStatus AcDbVertex::dxfOutFields(AcDbDxfFiler* filer) const {
