@@ -7,6 +7,9 @@ area, no crossing faces by CGAL's exact test) with the volume that CGAL's
 exact kernel gives for the same operands; a command that fails must say so
 and leave its operands as they were.
 
+A curved solid, which the modeller cannot read, fails every command that
+selects it and leaves the drawing as it was.
+
 The named cases are the contacts that rounding breaks (spheres centred on
 the faces and corners of a box, tangent spheres, a torus halved through its
 axis, a ridge on or a hair into a face, boxes sharing an edge or a vertex, a
@@ -15,7 +18,7 @@ with --stress N, N seeded random pairs of rotated, scaled and grid-aligned
 boxes and spheres follow, a third with each setting, where a command may
 fail but must then leave the drawing as it was.
 
-usage: validity_peer.py CADHOST MODULE PROBE [--stress N] [--seed S]
+usage: validity_peer.py CADHOST MODULE PROBE SAMPLES [--stress N] [--seed S]
 """
 import argparse
 import json
@@ -38,6 +41,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("cadhost")
 parser.add_argument("module")
 parser.add_argument("probe")
+parser.add_argument("samples")
 parser.add_argument("--stress", type=int, default=0)
 parser.add_argument("--seed", type=int, default=20261214)
 args = parser.parse_args()
@@ -284,7 +288,35 @@ def judge(manifest, work):
               (verdict.get("volume"), exact))
 
 
+def unreadable_operands(work):
+    """Solids the modeller cannot read (curved faces, in a drawing AutoCAD's
+    sample solids come from) are never taken for empty: each command says
+    why and fails, and the drawing saved afterwards holds what it held."""
+    source = os.path.join(args.samples, "dxf", "ezdxf_3dsolids_r2010.dxf")
+    saved = os.path.join(work, "unreadable_out.dxf")
+    reg = os.path.join(work, "registry.reg")
+    before = ezdxf.readfile(source)
+    solids = {e.dxf.handle: e for e in before.modelspace().query("3DSOLID")}
+    curved = [h for h, e in solids.items() if any("cone-surface" in l or "torus-surface" in l for l in e.sat)]
+    planar = [h for h in solids if h not in curved]
+    script = (f"KVUnion\n{planar[0]} {curved[0]}\n\nKVSubtract\n{planar[1]}\n\n{curved[1]}\n\n"
+              f"KVIntersect\n{curved[0]} {curved[1]}\n\n")
+    for setting in (0, 1):
+        kvpeer.registry(reg, setting, 0)
+        rc, out = kvpeer.run_cadhost(args.cadhost, args.module, source, script, saved, reg)
+        check(f"unreadable, Result {setting}: three failures",
+              rc == 0 and out.count("Failure [Not Yet Implemented]") == 3, out)
+        for handle in curved:
+            check(f"unreadable, Result {setting}: the reader names {handle}", f"3DSOLID {handle}:" in out, out)
+        after = ezdxf.readfile(saved)
+        kept = [(e.dxftype(), e.dxf.handle, e.dxf.layer) for e in after.modelspace()]
+        check(f"unreadable, Result {setting}: drawing unchanged",
+              kept == [(e.dxftype(), e.dxf.handle, e.dxf.layer) for e in before.modelspace()] and
+              all(after.entitydb[h].sat == solids[h].sat for h in solids), kept)
+
+
 with tempfile.TemporaryDirectory() as work:
+    unreadable_operands(work)
     manifest = run_cases("named", named_cases(), (0, 1, 2), work, must_succeed=True)
     if args.stress:
         trials = stress_cases(args.stress, args.seed)
