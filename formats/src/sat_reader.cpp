@@ -8,6 +8,7 @@
 #include "kvformats/sat.h"
 
 #include "page_array.h"
+#include "sat_internal.h"
 #include "parallel_ranges.h"
 #include "stage_clock.h"
 
@@ -1159,7 +1160,14 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
         return result;
     }
     Builder builder(text, parsed, result.header, threads);
-    if (!builder.build(result.bodies, result.error)) result.bodies.clear();
+    if (!builder.build(result.bodies, result.error)) {
+        result.bodies.clear();
+        if (result.error.kind == SatErrorKind::CurvedGeometry) {
+            result.error = SatError();
+            detail::readSatBreps(std::string_view(text.begin, size_t(text.end - text.begin)), text.name,
+                                 result.header, size_t(records - text.begin), result);
+        }
+    }
     clock.lap("read: build bodies");
     return result;
 }

@@ -240,6 +240,19 @@ class Samples(unittest.TestCase):
                     mesh_volume = acis.mesh_from_body(body)[0].diagnose().volume()
                     self.assertTrue(close(ours["volume"], mesh_volume, 1e-7), (ours["volume"], mesh_volume))
 
+    def compare_exact(self, lines, result):
+        """A text with curved faces is read exactly: the same faces, loops and
+        planar faces per body as ezdxf's parse."""
+        bodies = acis.load(ezdxf_layout(lines))
+        self.assertTrue(result["ok"], result)
+        self.assertEqual(result["bodies"], [])
+        self.assertEqual(len(result["exact"]), len(bodies))
+        for body, ours in zip(bodies, result["exact"]):
+            faces = ezdxf_faces(body)
+            self.assertEqual(ours["faces"], len(faces))
+            self.assertEqual(ours["loops"], sum(len(face.loops()) for face in faces))
+            self.assertEqual(ours["planar"], sum(face.surface.type == "plane-surface" for face in faces))
+
     def test_sat_files(self):
         folder = os.path.join(SAMPLES, "sat")
         names = sorted(n for n in os.listdir(folder) if n.endswith(".sat"))
@@ -254,8 +267,8 @@ class Samples(unittest.TestCase):
                     self.assertEqual(len(result.get("bodies", [])), PLANAR[name], result)
                     self.compare(lines, result)
                 else:
-                    self.assertFalse(result["ok"])
-                    self.assertEqual(result["kind"], "curved geometry", result)
+                    with open(path, newline=None) as f:
+                        self.compare_exact(f.read().splitlines(), result)
 
     def test_sat_in_drawings(self):
         # AutoCAD's 400, 20800, 21200 and 21500 layouts and BricsCAD's 700.
@@ -269,7 +282,7 @@ class Samples(unittest.TestCase):
                     curved = any(line.split()[0].endswith("-surface") and not line.startswith("plane-surface")
                                  for line in lines[3:] if line.split())
                     if curved:
-                        self.assertEqual(result.get("kind"), "curved geometry", result)
+                        self.compare_exact(lines, result)
                     else:
                         self.compare(lines, result, closed=entity.dxftype() == "3DSOLID")
 

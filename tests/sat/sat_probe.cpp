@@ -38,6 +38,14 @@ void printBody(const kvf::Polyhedron& body, bool last) {
                 kvf::test::volume(body), lo[0], lo[1], lo[2], hi[0], hi[1], hi[2], last ? "" : ", ");
 }
 
+void printExact(const kvf::Brep& body, bool last) {
+    size_t planar = 0;
+    for (const kvf::BrepFace& face : body.faces)
+        planar += body.surfaces[size_t(face.surface)].type == kvf::BrepSurface::Type::Plane;
+    std::printf("{\"faces\": %zu, \"loops\": %zu, \"planar\": %zu, \"closed\": %s}%s", body.faceCount(),
+                body.loopStart.size() - 1, planar, body.closed ? "true" : "false", last ? "" : ", ");
+}
+
 int read(const char* path) {
     const kvf::SatReadResult result = kvf::readSatFile(path);
     if (!result.ok()) {
@@ -50,6 +58,9 @@ int read(const char* path) {
                 result.header.unitsInMm);
     for (size_t i = 0; i < result.bodies.size(); ++i)
         printBody(result.bodies[i], i + 1 == result.bodies.size());
+    std::printf("], \"exact\": [");
+    for (size_t i = 0; i < result.exactBodies.size(); ++i)
+        printExact(result.exactBodies[i], i + 1 == result.exactBodies.size());
     std::printf("]}\n");
     return 0;
 }

@@ -373,6 +373,7 @@ TEST(SatRead, BadInputGivesItsErrorKind) {
         return size_t(0);
     };
     const size_t face = firstRecord("face"), point = firstRecord("point"), loop = firstRecord("loop");
+    const size_t plane = firstRecord("plane-surface");
     size_t lastFace = face, secondLoop = loop;
     for (size_t i = 0; i < lines.records.size(); ++i) {
         if (lines.records[i].rfind("face ", 0) == 0) lastFace = i;
@@ -426,10 +427,14 @@ TEST(SatRead, BadInputGivesItsErrorKind) {
          4 + point, "x coordinate"},
         {"bad face sense", withRecord(face, replaceAll(lines.records[face], "forward", "sideways")),
          SatErrorKind::Malformed, 4 + face, "'reversed' or 'forward'"},
-        {"cone face", replaceAll(good, "plane-surface", "cone-surface"), SatErrorKind::CurvedGeometry,
-         4 + face, "cone-surface"},
-        {"elliptic edge", replaceAll(good, "straight-curve", "ellipse-curve"), SatErrorKind::CurvedGeometry,
-         0, "ellipse-curve"},
+        // A curved record is read exactly, so a plane's fields under a cone's name are bad cone data.
+        {"cone face with a plane's data", replaceAll(good, "plane-surface", "cone-surface"),
+         SatErrorKind::Malformed, 0, "cone-surface record: expected a number"},
+        {"elliptic edge with a line's data", replaceAll(good, "straight-curve", "ellipse-curve"),
+         SatErrorKind::Malformed, 0, "ellipse-curve record: expected a number"},
+        {"procedural spline surface",
+         withRecord(plane, "spline-surface $-1 -1 $-1 forward { exactsur 0 } I I I I #"),
+         SatErrorKind::CurvedGeometry, 4 + plane, "procedural surface"},
         {"STL text", "solid cube\n facet normal 0 0 1\n", SatErrorKind::Malformed, 1, "version number"},
         {"binary SAB", std::string("ACIS BinaryFile\0\0\0", 18), SatErrorKind::Malformed, 1, "SAB"},
     };
@@ -524,15 +529,35 @@ TEST(SatSamples, PlanarBodiesRead) {
     }
 }
 
-TEST(SatSamples, CurvedBodiesAreRefused) {
+TEST(SatSamples, CurvedBodiesAreReadExactly) {
     for (const char* file : {"meshkit_sphere.sat", "meshkit_cyl_grps.sat", "meshkit_cylcube.sat",
                              "cgma_hollow.sat", "cgma_testgeom.sat", "meshkit_threeholecube.sat",
                              "meshkit_assygen_default.sat", "inventorloader_Dice.sat"}) {
         SCOPED_TRACE(file);
         const kvf::SatReadResult result = kvf::readSatFile(kSamples + "/sat/" + file);
-        EXPECT_EQ(result.error.kind, SatErrorKind::CurvedGeometry) << result.error.describe();
-        EXPECT_GT(result.error.line, 3u);
+        ASSERT_TRUE(result.ok()) << result.error.describe();
         EXPECT_TRUE(result.bodies.empty());
+        ASSERT_FALSE(result.exactBodies.empty());
+        ASSERT_EQ(result.exactTexts.size(), result.exactBodies.size());
+        bool curved = false;
+        for (size_t b = 0; b < result.exactBodies.size(); ++b) {
+            const kvf::Brep& brep = result.exactBodies[b];
+            EXPECT_GT(brep.faceCount(), 0u);
+            for (const kvf::BrepSurface& s : brep.surfaces)
+                curved = curved || s.type != kvf::BrepSurface::Type::Plane;
+            // Each body's own text reads back to the same body.
+            const kvf::SatReadResult again = readText(result.exactTexts[b]);
+            ASSERT_TRUE(again.ok()) << again.error.describe();
+            ASSERT_EQ(again.exactBodies.size() + again.bodies.size(), 1u);
+            if (again.exactBodies.empty()) { // a planar body beside curved ones
+                EXPECT_EQ(again.bodies[0].faceCount(), brep.faceCount());
+                continue;
+            }
+            EXPECT_EQ(again.exactBodies[0].faceCount(), brep.faceCount());
+            EXPECT_EQ(again.exactBodies[0].surfaces.size(), brep.surfaces.size());
+            EXPECT_EQ(again.exactBodies[0].vertices, brep.vertices);
+        }
+        EXPECT_TRUE(curved);
     }
 }
 

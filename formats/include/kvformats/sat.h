@@ -5,10 +5,13 @@
 // with the history field), of later Spatial releases (1300, 1600, 2100 ...: one
 // more integer before the pattern pointer) and of Autodesk's ASM releases (20800,
 // 21200, 21500, 21800 ...: an "asmheader" record first). It builds one
-// kvf::Polyhedron per body record; lumps and shells of a body are merged. Faces
-// must lie on plane-surface records and their edges on straight-curve records;
-// any other surface or curve used by a body refuses the whole file with
-// SatErrorKind::CurvedGeometry. Loops run as their coedges do (ACIS keeps the
+// kvf::Polyhedron per body record; lumps and shells of a body are merged. Where
+// a body has a face on another surface than a plane or an edge on another
+// curve than a straight line, every body of the text is read exactly instead
+// (kvf::Brep: planes, cones, spheres, tori and B-spline surfaces; straight
+// lines, ellipses and B-spline curves); a surface or curve that carries no
+// B-spline data of its own (a purely procedural one) refuses the whole text
+// with SatErrorKind::CurvedGeometry. Loops run as their coedges do (ACIS keeps the
 // face on the left of a coedge seen from outside); the loop that bounds the
 // most area comes first. The body's transform record is applied (a mirroring
 // one turns the loops round); the header's units are reported, not applied. A
@@ -19,6 +22,7 @@
 // polyhedron face with its holes, edges and vertices shared between faces.
 //
 // Both run their linear stages in parallel chunks of the text.
+#include "kvformats/brep.h"
 #include "kvformats/polyhedron.h"
 
 #include <cstddef>
@@ -35,7 +39,7 @@ enum class SatErrorKind {
     Truncated,      // the text ends inside the header or a record, or records are missing
     UnknownVersion, // the header names an ACIS version this reader does not know
     NotABody,       // the file holds no body, or a body without faces (wire or empty body)
-    CurvedGeometry, // a face or edge of a body lies on a surface or curve that is not planar/straight
+    CurvedGeometry, // a face or edge of a body lies on a procedural surface or curve without B-spline data
     Malformed,      // anything else that breaks the format: bad tokens, pointers, topology
     InvalidBody,    // writer only: the polyhedron given cannot be written (bad indices, short loops)
 };
@@ -68,6 +72,12 @@ struct SatHeader {
 struct SatReadResult {
     SatHeader header;
     std::vector<Polyhedron> bodies; // in the order of the body records; empty on error
+    // A text with curved geometry gives exact bodies instead (and `bodies` is
+    // empty): each body's B-rep, and the SAT text of that body alone (the
+    // header, the records it reaches renumbered, the end marker), for a host
+    // that keeps a body's text to write it back as read.
+    std::vector<Brep> exactBodies;
+    std::vector<std::string> exactTexts;
     SatError error;
 
     bool ok() const { return !error; }

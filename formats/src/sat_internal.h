@@ -1,0 +1,17 @@
+#pragma once
+// What the SAT readers share: the faceted reader hands a text with curved
+// geometry to the reader of exact bodies.
+#include "kvformats/sat.h"
+
+#include <string>
+#include <string_view>
+
+namespace kvf::detail {
+
+// Reads every body of the text, whose records start at recordsOffset, as an
+// exact B-rep with the text of that body alone. False with result.error set
+// when the text cannot be read.
+bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header, size_t recordsOffset,
+                  SatReadResult& result);
+
+} // namespace kvf::detail
