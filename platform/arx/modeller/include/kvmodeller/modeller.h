@@ -4,8 +4,10 @@
 // along an edge, and the checks, measures and output the host's solid
 // entities need. Every operation reports a Status instead of throwing; a body
 // it returns is either a valid closed solid or empty (the null solid).
+#include <kvformats/brep.h>
 #include <kvformats/polyhedron.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,5 +115,47 @@ Status triangulate(const kvf::Polyhedron& body, std::vector<uint32_t>& triangles
 // degenerate is repaired, so the file describes a valid solid as well. On
 // failure `error` says why.
 Status writeStl(const Body& body, const std::string& path, bool ascii, std::string& error);
+
+// Curved bodies keep their exact form (kvf::Brep) and are divided into facets
+// where an operation needs them, at a resolution (the host's FACETRES, 0.01 to
+// 10): a full turn of a circle, of a cone, sphere or torus about its axis, or
+// the same bend of a spline becomes segmentsPerTurn(facetres) segments,
+// max(8, ceil(100 * facetres)). Planar faces are divided only where their
+// curved edges are.
+int segmentsPerTurn(double facetres);
+
+// The facets of an exact body, in triangles that share the points of the
+// edges between them, placed by the body's transform. Not checked: check the
+// result as any other body. On failure `why` says what the geometry holds
+// that cannot be divided.
+Status facet(const kvf::Brep& exact, double facetres, kvf::Polyhedron& out, std::string& why);
+
+// A solid with curved faces as it was made: exact bodies, polyhedral bodies,
+// and the Booleans and placements of them. Its facets depend on the
+// resolution, so it is kept as made and divided again when the resolution
+// changes; the tree is immutable and shared between copies.
+class Shape;
+using ShapePtr = std::shared_ptr<const Shape>;
+
+class Shape {
+  public:
+    static ShapePtr exact(kvf::Brep brep);
+    static ShapePtr polyhedral(Body body);
+    static ShapePtr combined(BooleanOperation operation, ShapePtr a, ShapePtr b);
+    // The same solid moved by a 4x4 row-major matrix (as transform()).
+    static ShapePtr transformed(const ShapePtr& shape, const double matrix[16]);
+
+    // The solid's facets at a resolution, checked: exact bodies are divided,
+    // Booleans computed on the facets. On failure `why` says what failed.
+    Status evaluate(double facetres, Body& out, std::string& why) const;
+
+  private:
+    enum class Kind { Exact, Polyhedral, Combined };
+    Kind kind_ = Kind::Polyhedral;
+    std::shared_ptr<const kvf::Brep> brep_;
+    Body body_;
+    BooleanOperation operation_ = BooleanOperation::Unite;
+    ShapePtr a_, b_;
+};
 
 } // namespace kvm
