@@ -12,8 +12,8 @@
 // ring of its coedges.
 #include "kvformats/sat.h"
 
-#include "page_array.h"
-#include "parallel_ranges.h"
+#include "kvtoolkit/page_array.h"
+#include "kvtoolkit/parallel.h"
 #include "stage_clock.h"
 
 #include <algorithm>
@@ -72,21 +72,20 @@ struct BodyPlan {
     uint64_t vertexBase = 0; // first vertex record
     uint64_t end = 0;        // one past the last record of the body
 
-    detail::PageArray<uint32_t> loopFace; // face of each loop
-    detail::PageArray<uint32_t>
-        cornerEdge;                      // edge of each loop corner (the coedge from this corner to the next)
-    detail::PageArray<uint32_t> partner; // next corner on the same edge, kNone when the edge has one coedge
-    detail::PageArray<uint32_t> edgeLow; // edges run from the lower to the higher vertex index
-    detail::PageArray<uint32_t> edgeHigh;
-    detail::PageArray<uint32_t> edgeCorner; // first corner of each edge
-    detail::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
-    detail::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
-    detail::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
+    kvt::PageArray<uint32_t> loopFace;   // face of each loop
+    kvt::PageArray<uint32_t> cornerEdge; // edge of each loop corner (the coedge from this corner to the next)
+    kvt::PageArray<uint32_t> partner;    // next corner on the same edge, kNone when the edge has one coedge
+    kvt::PageArray<uint32_t> edgeLow;    // edges run from the lower to the higher vertex index
+    kvt::PageArray<uint32_t> edgeHigh;
+    kvt::PageArray<uint32_t> edgeCorner; // first corner of each edge
+    kvt::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
+    kvt::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
+    kvt::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
     // Used-vertex number -> its coordinates as written ("x y z "), kPointStride
     // bytes each, the length in the last byte. A vertex's point is written in
     // its point record, in the curve of every edge starting there and in the
     // surface of every face starting there: formatted once, copied after.
-    detail::PageArray<char> pointText;
+    kvt::PageArray<char> pointText;
 
     std::string_view pointOf(uint32_t vertex) const {
         const char* text = pointText.data() + kPointStride * size_t(vertexSlot[vertex]);
@@ -148,7 +147,7 @@ std::string validate(const Polyhedron& body, size_t bodyIndex) {
 }
 
 // Fills `array` with `count` copies of `value`.
-void assign(detail::PageArray<uint32_t>& array, size_t count, uint32_t value) {
+void assign(kvt::PageArray<uint32_t>& array, size_t count, uint32_t value) {
     array.resize(count);
     std::fill(array.begin(), array.end(), value);
 }
@@ -169,7 +168,7 @@ void planBody(BodyPlan& plan) {
                   plan.loopFace.begin() + body.faceLoopStart[f + 1], f);
 
     // Each corner's segment to the next corner, by lower then higher vertex.
-    detail::PageArray<uint32_t> higher, bucket, lowerOf;
+    kvt::PageArray<uint32_t> higher, bucket, lowerOf;
     higher.resize(corners);
     lowerOf.resize(corners);
     assign(bucket, static_cast<size_t>(vertices) + 1, 0);
@@ -184,16 +183,16 @@ void planBody(BodyPlan& plan) {
     }
     for (uint32_t v = 0; v < vertices; ++v)
         bucket[v + 1] += bucket[v];
-    detail::PageArray<uint32_t> order;
+    kvt::PageArray<uint32_t> order;
     order.resize(corners);
     {
-        detail::PageArray<uint32_t> fill;
+        kvt::PageArray<uint32_t> fill;
         fill.resize(vertices);
         std::copy(bucket.begin(), bucket.end() - 1, fill.begin());
         for (uint32_t c = 0; c < corners; ++c)
             order[fill[lowerOf[c]]++] = c;
     }
-    detail::PageArray<uint32_t>().swap(lowerOf);
+    kvt::PageArray<uint32_t>().swap(lowerOf);
 
     plan.cornerEdge.resize(corners);
     assign(plan.partner, corners, kNone);
@@ -275,7 +274,7 @@ void formatPoints(BodyPlan& plan, size_t begin, size_t end) {
 // Writes into a reused buffer that holds room for the worst case.
 class Out {
   public:
-    explicit Out(detail::PageArray<char>& buffer) : buffer_(buffer) {}
+    explicit Out(kvt::PageArray<char>& buffer) : buffer_(buffer) {}
     void reserve(size_t bytes) {
         buffer_.resize(bytes);
         p_ = buffer_.data();
@@ -304,7 +303,7 @@ class Out {
     }
 
   private:
-    detail::PageArray<char>& buffer_;
+    kvt::PageArray<char>& buffer_;
     char* p_ = nullptr;
 };
 
@@ -462,7 +461,7 @@ struct Piece {
 
 // Returns the number of bytes written to the buffer.
 size_t formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter,
-                   detail::PageArray<char>& buffer) {
+                   kvt::PageArray<char>& buffer) {
     Out out(buffer);
     const Polyhedron& body = *plan.body;
     switch (piece.block) {
@@ -530,7 +529,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         std::string fault = validate(*bodies[b], b);
         if (!fault.empty()) return fault;
     }
-    const unsigned threads = detail::resolveThreadCount(options.threads);
+    const unsigned threads = kvt::threadCount(options.threads);
     clock.lap("write: check bodies");
 
     std::vector<BodyPlan> plans(bodies.size());
@@ -543,8 +542,9 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         BodyPlan& plan = plans[b];
         plan.pointText.resize(kPointStride * plan.usedVertex.size());
         const size_t used = plan.usedVertex.size();
-        detail::forEachRange(used, detail::rangesFor(used, threads, 4096),
-                             [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); });
+        kvt::forEachRange(
+            used, kvt::rangesFor(used, 4096, threads),
+            [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); }, threads);
     }
     clock.lap("write: plan (edges, vertices, point texts)");
 
@@ -576,7 +576,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
     // Piece i is formatted into buffer i % window, free again once piece
     // i - window has gone to the sink.
     const size_t window = 3 * static_cast<size_t>(threads);
-    std::vector<detail::PageArray<char>> buffers(window);
+    std::vector<kvt::PageArray<char>> buffers(window);
     std::vector<size_t> lengths(pieces.size(), 0);
     std::vector<char> ready(pieces.size(), 0);
     std::mutex mutex;
