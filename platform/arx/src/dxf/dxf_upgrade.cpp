@@ -11,23 +11,6 @@
 
 namespace kvdxf {
 
-// The groups of a stretch of a file the reader accepted already.
-void groupsOf(std::string_view text, std::vector<Group>& out) {
-    out.clear();
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t e1 = text.find('\n', pos);
-        if (e1 == std::string_view::npos) break;
-        size_t e2 = text.find('\n', e1 + 1);
-        if (e2 == std::string_view::npos) e2 = text.size();
-        const std::string_view code = trimmed(text.substr(pos, e1 - pos));
-        std::string_view value = text.substr(e1 + 1, e2 - e1 - 1);
-        if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-        out.push_back({static_cast<int>(AcDbDxfFiler::toInt(code)), value});
-        pos = e2 + 1;
-    }
-}
-
 namespace {
 
 // Where the groups of an R12 entity go in R2010: after AcDbEntity the

@@ -11,14 +11,10 @@
 
 namespace kvdxf {
 
-void Writer::header(AcDbSourceRange range) {
-    // The header as read with the release and the handle seed brought up to date.
-    const std::string_view bytes = m_impl.dxf->bytes;
-    std::string_view text(bytes.data() + range.begin, range.end - range.begin);
-    AcDbDxfFiler filer(m_out, m_version);
+// The groups of a stretch of a file the reader accepted already.
+void groupsOf(std::string_view text, std::vector<Group>& out) {
+    out.clear();
     size_t pos = 0;
-    std::string_view pending;
-    bool sawSeed = false;
     while (pos < text.size()) {
         size_t e1 = text.find('\n', pos);
         if (e1 == std::string_view::npos) break;
@@ -27,7 +23,23 @@ void Writer::header(AcDbSourceRange range) {
         const std::string_view code = trimmed(text.substr(pos, e1 - pos));
         std::string_view value = text.substr(e1 + 1, e2 - e1 - 1);
         if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+        out.push_back({static_cast<int>(AcDbDxfFiler::toInt(code)), value, code});
         pos = e2 + 1;
+    }
+}
+
+void Writer::header(AcDbSourceRange range) {
+    // The header as read with the release and the handle seed brought up to date.
+    const std::string_view bytes = m_impl.dxf->bytes;
+    std::string_view text(bytes.data() + range.begin, range.end - range.begin);
+    AcDbDxfFiler filer(m_out, m_version);
+    std::vector<Group> groups;
+    groupsOf(text, groups);
+    std::string_view pending;
+    bool sawSeed = false;
+    for (const Group& group : groups) {
+        const std::string_view code = group.codeText;
+        const std::string_view value = group.value;
         if (code == "0" && trimmed(value) == "ENDSEC" && !sawSeed && m_version != AcDbDxfFiler::kR12) {
             filer.writeString(9, "$HANDSEED");
             filer.writeHandle(5, AcDbHandle(m_impl.handseed));
@@ -84,17 +96,10 @@ void Writer::layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub) {
     std::wstring linetype = L"Continuous";
     if (!stub->source.empty()) {
         const std::string_view bytes = m_impl.dxf->bytes;
-        std::string_view rec(bytes.data() + stub->source.begin, stub->source.end - stub->source.begin);
-        size_t pos = 0;
-        while (pos < rec.size()) {
-            const size_t e1 = rec.find('\n', pos);
-            if (e1 == std::string_view::npos) break;
-            size_t e2 = rec.find('\n', e1 + 1);
-            if (e2 == std::string_view::npos) e2 = rec.size();
-            if (trimmed(rec.substr(pos, e1 - pos)) == "6")
-                linetype = filer.toText(trimmed(rec.substr(e1 + 1, e2 - e1 - 1)));
-            pos = e2 + 1;
-        }
+        std::vector<Group> groups;
+        groupsOf(bytes.substr(stub->source.begin, stub->source.end - stub->source.begin), groups);
+        for (const Group& group : groups)
+            if (group.codeText == "6") linetype = filer.toText(trimmed(group.value));
     }
     filer.writeText(6, linetype);
     if (m_version != AcDbDxfFiler::kR12) {

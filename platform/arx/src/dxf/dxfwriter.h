@@ -31,7 +31,8 @@ inline std::string_view trimmed(std::string_view v) {
 
 struct Group {
     int code;
-    std::string_view value; // as in the file, line end removed
+    std::string_view value;    // as in the file, line end removed
+    std::string_view codeText; // as in the file, blanks removed
 };
 
 // The groups of a stretch of a file the reader accepted already.
