@@ -14,6 +14,8 @@
 
 #include "kvtoolkit/page_array.h"
 #include "kvtoolkit/parallel.h"
+
+#include <tbb/parallel_pipeline.h>
 #include "stage_clock.h"
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace kvf {
 
@@ -571,97 +571,44 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         return failure;
     }
 
-    // Workers format pieces in any order but stay within a window ahead of the
-    // sink; the calling thread hands finished pieces to the sink in order.
-    // Piece i is formatted into buffer i % window, free again once piece
-    // i - window has gone to the sink.
+    // Pieces are formatted in parallel, at most a window ahead of the sink,
+    // and handed to the sink in order. Piece i is formatted into buffer
+    // i % window, free again once piece i - window has gone to the sink: the
+    // pipeline lets no more than `window` pieces be under way at once.
     const size_t window = 3 * static_cast<size_t>(threads);
     std::vector<kvt::PageArray<char>> buffers(window);
     std::vector<size_t> lengths(pieces.size(), 0);
-    std::vector<char> ready(pieces.size(), 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t handed = 0;
-    std::atomic<size_t> next{0};
-    bool stop = false;
-    // A worker's failure (out of memory) stops the others and is thrown
-    // again on the calling thread, rather than ending the process.
-    std::exception_ptr workerError;
-    auto work = [&] {
-        try {
-            for (;;) {
-                const size_t i = next.fetch_add(1);
-                if (i >= pieces.size()) return;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return stop || i < handed + window; });
-                    if (stop) return;
-                }
-                const Piece& piece = pieces[i];
-                lengths[i] =
-                    formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    ready[i] = 1;
-                }
-                changed.notify_all();
-            }
-        } catch (...) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!workerError) workerError = std::current_exception();
-                stop = true;
-            }
-            changed.notify_all();
-        }
-    };
-    // The workers are stopped and joined on every way out, a sink that
-    // throws included.
-    struct Workers {
-        std::vector<std::thread> threads;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        ~Workers() {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& thread : threads)
-                if (thread.joinable()) thread.join();
-        }
-    } workers{{}, mutex, changed, stop};
-    const size_t workerCount = std::min<size_t>(threads, pieces.size());
-    for (size_t t = 0; t < workerCount; ++t) {
-        // Fewer workers when no more threads can be had; none at all is a failure.
-        try {
-            workers.threads.emplace_back(work);
-        } catch (...) {
-            if (workers.threads.empty()) throw;
-            break;
-        }
-    }
-    double sinkSeconds = 0; // of the calling thread, handing the text on
-    for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return ready[i] != 0 || workerError; });
-            if (workerError) break;
-        }
-        const auto sinkStart = std::chrono::steady_clock::now();
-        failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
-        sinkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            handed = i + 1;
-            if (!failure.empty()) stop = true;
-        }
-        changed.notify_all();
-    }
-    for (std::thread& worker : workers.threads)
-        worker.join();
-    if (workerError) std::rethrow_exception(workerError);
+    size_t next = 0;
+    std::atomic<bool> failed{false};
+    double sinkSeconds = 0; // of the thread handing the text on
+    kvt::withThreads(threads, [&] {
+        tbb::parallel_pipeline(
+            window,
+            tbb::make_filter<void, size_t>(tbb::filter_mode::serial_in_order,
+                                           [&](tbb::flow_control& control) -> size_t {
+                                               if (next == pieces.size() || failed) {
+                                                   control.stop();
+                                                   return 0;
+                                               }
+                                               return next++;
+                                           }) &
+                tbb::make_filter<size_t, size_t>(tbb::filter_mode::parallel,
+                                                 [&](size_t i) {
+                                                     const Piece& piece = pieces[i];
+                                                     lengths[i] = formatPiece(piece, plans[piece.body],
+                                                                              formatters[piece.body],
+                                                                              buffers[i % window]);
+                                                     return i;
+                                                 }) &
+                tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order, [&](size_t i) {
+                    if (failed) return;
+                    const auto sinkStart = std::chrono::steady_clock::now();
+                    failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
+                    sinkSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
+                    if (!failure.empty()) failed = true;
+                }));
+    });
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     clock.lap("write: format and hand on");
     if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);

@@ -31,6 +31,17 @@ inline unsigned rangesFor(size_t count, size_t minItems, unsigned threads = thre
     return static_cast<unsigned>(std::min<size_t>(std::max(1u, threads), byWork));
 }
 
+// Runs fn() with its parallel work on at most `threads` threads at once (0:
+// as many as TBB has), so that a caller's thread count holds.
+template <class Fn> void withThreads(unsigned threads, Fn&& fn) {
+    if (threads > 0 && threads < unsigned(tbb::this_task_arena::max_concurrency())) {
+        tbb::task_arena arena(static_cast<int>(threads));
+        arena.execute(fn);
+    } else {
+        fn();
+    }
+}
+
 // Calls fn(begin, end, range) for `ranges` contiguous ranges covering
 // [0, count), on at most `threads` threads at once (0: as many as TBB has).
 template <class Fn> void forEachRange(size_t count, unsigned ranges, Fn&& fn, unsigned threads = 0) {
@@ -48,12 +59,7 @@ template <class Fn> void forEachRange(size_t count, unsigned ranges, Fn&& fn, un
             },
             tbb::simple_partitioner());
     };
-    if (threads > 0 && threads < unsigned(tbb::this_task_arena::max_concurrency())) {
-        tbb::task_arena arena(static_cast<int>(threads));
-        arena.execute(pass);
-    } else {
-        pass();
-    }
+    withThreads(threads, pass);
 }
 
 } // namespace kvt

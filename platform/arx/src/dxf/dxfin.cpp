@@ -34,11 +34,7 @@ std::string atLine(size_t line) {
 }
 
 std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-        v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
-        v.remove_suffix(1);
-    return v;
+    return AcDbDxfFiler::trimmed(v);
 }
 
 bool parseCode(std::string_view text, int& code) {

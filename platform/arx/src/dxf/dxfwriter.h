@@ -22,11 +22,7 @@ using Version = AcDbDxfFiler::Version;
 using DxfSource = AcDbDatabase::Impl::DxfSource;
 
 inline std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-        v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
-        v.remove_suffix(1);
-    return v;
+    return AcDbDxfFiler::trimmed(v);
 }
 
 struct Group {
