@@ -45,6 +45,15 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh);
 int AddSubDMesh(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color);
 int AddSubDMeshes(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, const AcCmColor& color);
 
+// ---- Mesh picking and mesh selection: 3D faces, polyface and polygon meshes
+
+int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh, AcDbObjectId& id);
+int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh);
+// Empties the list once the selection succeeded, then appends one mesh per
+// entity read, in selection order.
+int SelectMeshes(CString& prompt, int highlight, ON_ClassArray<ON_Mesh>& meshes, AcArray<AcDbObjectId>& ids);
+int SelectMeshes(CString& prompt, int highlight, ON_ClassArray<ON_Mesh>& meshes);
+
 // ---- Value conversions: the same doubles, in the same order (matrices row by row)
 
 AcGePoint3d ToGePoint(const ON_3dPoint& point);
