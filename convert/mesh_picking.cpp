@@ -16,7 +16,9 @@ void BuildMeshFilter(ClassNameFilter& filter) {
 // An entity opened for read, closed on every path.
 class ReadEntity {
   public:
-    explicit ReadEntity(const AcDbObjectId& id) { m_status = acdbOpenAcDbEntity(m_entity, id, AcDb::kForRead); }
+    explicit ReadEntity(const AcDbObjectId& id) {
+        m_status = acdbOpenAcDbEntity(m_entity, id, AcDb::kForRead);
+    }
     ~ReadEntity() {
         if (m_entity) m_entity->close();
     }

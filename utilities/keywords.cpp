@@ -31,7 +31,8 @@ int GetYesNo(const CString& prompt, int& value) {
     return 0;
 }
 
-int GetKeyword(const CString& prompt, const CString& keywords, CString& answer, const CString& defaultKeyword) {
+int GetKeyword(const CString& prompt, const CString& keywords, CString& answer,
+               const CString& defaultKeyword) {
     if (acedInitGet(0, keywords) != RTNORM) return 0;
     CString shown = keywords;
     shown.Replace(L" ", L"/");

@@ -96,7 +96,8 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
 // ---- Keyword prompts: 1 when a keyword was chosen or the default taken
 
 int GetYesNo(const CString& prompt, int& value);
-int GetKeyword(const CString& prompt, const CString& keywords, CString& answer, const CString& defaultKeyword);
+int GetKeyword(const CString& prompt, const CString& keywords, CString& answer,
+               const CString& defaultKeyword);
 
 // ---- Picking and class-filtered selection
 

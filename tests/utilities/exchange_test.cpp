@@ -5,6 +5,7 @@
 #include <map>
 
 #include "dbbody.h"
+#include "dbsol3d.h"
 #include "dxf_tools.h"
 #include "kvhost.h"
 #include "testhost.h"
@@ -55,8 +56,10 @@ TEST_F(ExchangeTest, Import2dDataImportsTheFamilyAndDeletesIt) {
     EXPECT_FALSE(fs::exists(temp.file("plan2.dxf")));
     EXPECT_TRUE(fs::exists(temp.file("plan.dwg")));
     EXPECT_TRUE(fs::exists(temp.file("other.dxf")));
-    const std::map<std::wstring, int> expected{{L"AcDbLine@Walls", 1},     {L"AcDbPolyline@Walls", 1},
-                                               {L"AcDbCircle@Doors", 1},   {L"AcDbArc@Furniture", 1},
+    const std::map<std::wstring, int> expected{{L"AcDbLine@Walls", 1},
+                                               {L"AcDbPolyline@Walls", 1},
+                                               {L"AcDbCircle@Doors", 1},
+                                               {L"AcDbArc@Furniture", 1},
                                                {L"AcDb2dPolyline@Furniture", 1}};
     EXPECT_EQ(ClassesOnLayers(), expected);
     // The text is a kind the host keeps only as its file's bytes.
@@ -65,8 +68,9 @@ TEST_F(ExchangeTest, Import2dDataImportsTheFamilyAndDeletesIt) {
     std::wstring error;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
     ASSERT_EQ(RunScript("plan_drawings.py", "audit " + temp.file("saved.dxf"), output), 0) << output;
-    EXPECT_NE(output.find("ARC@Furniture=1 CIRCLE@Doors=1 LINE@Walls=1 LWPOLYLINE@Walls=1 POLYLINE@Furniture=1"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("ARC@Furniture=1 CIRCLE@Doors=1 LINE@Walls=1 LWPOLYLINE@Walls=1 POLYLINE@Furniture=1"),
+        std::string::npos)
         << output;
     EXPECT_NE(output.find("Doors:5"), std::string::npos) << output; // the layer as its file had it
     EXPECT_NE(output.find("Walls:3"), std::string::npos) << output;
@@ -166,8 +170,11 @@ TEST_F(ExchangeTest, SatSamplesImportAndExport) {
         ASSERT_TRUE(kvdrawing::SaveDrawing(W(dxf), error)) << kvwin32::ToUtf8(error);
         std::string output;
         bool solids = false;
-        kvtest::ForEachEntity(db(), [&](const AcDbObjectId&, AcDbEntity* e) { solids |= e->isA() == AcDb3dSolid::desc(); });
-        if (solids) EXPECT_EQ(RunScript("check_sat_export.py", dxf + " " + sat, output), 0) << output;
+        kvtest::ForEachEntity(
+            db(), [&](const AcDbObjectId&, AcDbEntity* e) { solids |= e->isA() == AcDb3dSolid::desc(); });
+        if (solids) {
+            EXPECT_EQ(RunScript("check_sat_export.py", dxf + " " + sat, output), 0) << output;
+        }
         kvdrawing::NewDrawing();
     }
     EXPECT_GE(readable, 3);

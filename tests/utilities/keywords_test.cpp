@@ -28,10 +28,8 @@ TEST_F(KeywordPromptTest, YesNoShowsTheValueAsDefault) {
     };
     const Case cases[] = {
         {5, L"", 1, 5, L"Keep it? [Yes/No] <Yes>: "}, // Enter keeps the value as it was
-        {0, L"", 1, 0, L"Keep it? [Yes/No] <No>: "},
-        {1, L"n", 1, 0, L"Keep it? [Yes/No] <Yes>: "},
-        {0, L"YES", 1, 1, L"Keep it? [Yes/No] <No>: "},
-        {0, L"^C", 0, 0, L"Keep it? [Yes/No] <No>: "},
+        {0, L"", 1, 0, L"Keep it? [Yes/No] <No>: "},      {1, L"n", 1, 0, L"Keep it? [Yes/No] <Yes>: "},
+        {0, L"YES", 1, 1, L"Keep it? [Yes/No] <No>: "},   {0, L"^C", 0, 0, L"Keep it? [Yes/No] <No>: "},
         {7, nullptr, 0, 7, L"Keep it? [Yes/No] <Yes>: "},
     };
     for (const Case& c : cases) {

@@ -57,7 +57,8 @@ TEST_F(SampleCurveTest, PointsAgreeWithEzdxf) {
     TempDir temp;
     const std::string made = temp.file("made.dxf");
     std::string output;
-    ASSERT_EQ(kvtest::RunPython(std::string(KV_DRAWING_SCRIPTS) + "/make_curves.py", made + " R2010", output), 0)
+    ASSERT_EQ(kvtest::RunPython(std::string(KV_DRAWING_SCRIPTS) + "/make_curves.py", made + " R2010", output),
+              0)
         << output;
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(made), error));
@@ -71,7 +72,8 @@ TEST_F(SampleCurveTest, PointsAgreeWithEzdxf) {
         if (curve->getEndParam(end) != Acad::eOk) {
             // Rays and construction lines run on: nothing to sample.
             json << (entries++ ? ", " : "") << "\"" << kvwin32::ToUtf8(handleText(id))
-                 << "\": {\"start\": null, \"end\": null, \"length\": null, \"closed\": false, \"points\": []}";
+                 << "\": {\"start\": null, \"end\": null, \"length\": null, \"closed\": false, \"points\": "
+                    "[]}";
             return;
         }
         curve->getStartParam(start);
@@ -80,8 +82,8 @@ TEST_F(SampleCurveTest, PointsAgreeWithEzdxf) {
         ASSERT_EQ(SampleCurve(curve, length / 7, points), 1);
         const double step = length / 7 / length * (end - start);
         ++sampled;
-        json << (entries++ ? ", " : "") << "\"" << kvwin32::ToUtf8(handleText(id)) << "\": {\"start\": " << start
-             << ", \"end\": " << end << ", \"length\": " << length
+        json << (entries++ ? ", " : "") << "\"" << kvwin32::ToUtf8(handleText(id))
+             << "\": {\"start\": " << start << ", \"end\": " << end << ", \"length\": " << length
              << ", \"closed\": " << (curve->isClosed() ? "true" : "false") << ", \"points\": [";
         double t = start;
         for (int i = 0; i < points.length(); ++i, t += step) {

@@ -9,7 +9,7 @@
 
 #include "acedads.h"
 #include "dbapserv.h"
-#include "dbimpl.h"
+#include "../db/dbimpl.h"
 #include "dbproxy.h"
 #include "kvhost.h"
 #include "../db/dxfregistry.h"
@@ -91,7 +91,8 @@ Acad::ErrorStatus EnsureLayer(AcDbDatabase& source, AcDbDatabase& target, const 
         }
         sourceLayers->close();
     }
-    if (Acad::ErrorStatus es = target.getLayerTable(targetLayers, AcDb::kForWrite); es != Acad::eOk) return es;
+    if (Acad::ErrorStatus es = target.getLayerTable(targetLayers, AcDb::kForWrite); es != Acad::eOk)
+        return es;
     const Acad::ErrorStatus added = targetLayers->add(layer.get());
     targetLayers->close();
     if (added != Acad::eOk) return added;
@@ -129,8 +130,8 @@ int DxfInCommand(kvhost::CommandInput& input) {
         }
         std::unique_ptr<AcDbEntity> copy = DeepCopy(entity);
         if (!copy) {
-            acutPrintf(L"\n%s: the %s of handle %llX cannot be imported.\n", name.c_str(), entity.isA()->name(),
-                       static_cast<unsigned long long>(stub->handle.value()));
+            acutPrintf(L"\n%s: the %s of handle %llX cannot be imported.\n", name.c_str(),
+                       entity.isA()->name(), static_cast<unsigned long long>(stub->handle.value()));
             return RTERROR;
         }
         ACHAR* layer = entity.layer();
