@@ -8,7 +8,7 @@
 #include "dbsol3d.h"
 #include "dxf_tools.h"
 #include "kvhost.h"
-#include "testhost.h"
+#include "session_test.h"
 #include "utilities.h"
 
 namespace {
@@ -21,16 +21,8 @@ int RunScript(const std::string& script, const std::string& args, std::string& o
     return kvtest::RunPython(std::string(KV_UTILITY_SCRIPTS) + "/" + script, args, output);
 }
 
-class ExchangeTest : public DrawingTest {
+class ExchangeTest : public SessionDrawingTest {
   protected:
-    void SetUp() override {
-        kvhost::StartSession();
-        DrawingTest::SetUp();
-    }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
-    }
     std::map<std::wstring, int> ClassesOnLayers() {
         std::map<std::wstring, int> counts;
         kvtest::ForEachEntity(db(), [&](const AcDbObjectId&, AcDbEntity* entity) {

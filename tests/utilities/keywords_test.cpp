@@ -2,22 +2,12 @@
 // host hands back for abbreviations, Enter with and without a default, and
 // a cancel.
 #include "kvhost.h"
-#include "testhost.h"
+#include "session_test.h"
 #include "utilities.h"
 
 namespace {
 
-class KeywordPromptTest : public DrawingTest {
-  protected:
-    void SetUp() override {
-        kvhost::StartSession();
-        DrawingTest::SetUp();
-    }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
-    }
-};
+class KeywordPromptTest : public SessionDrawingTest {};
 
 TEST_F(KeywordPromptTest, YesNoShowsTheValueAsDefault) {
     struct Case {
