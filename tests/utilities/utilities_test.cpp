@@ -3,20 +3,14 @@
 
 #include "kvhost.h"
 #include "object_guards.h"
+#include "session_test.h"
 #include "testhost.h"
+#include "utilities.h"
 
 namespace {
 
-class UtilitiesTest : public DrawingTest {
+class UtilitiesTest : public SessionDrawingTest {
   protected:
-    void SetUp() override {
-        kvhost::StartSession();
-        DrawingTest::SetUp();
-    }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
-    }
     AcDbObjectId appendColoured(const AcCmColor& color, const wchar_t* layer = L"0") {
         auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
         EXPECT_EQ(AppendEntity(line, layer, color), Acad::eOk);
