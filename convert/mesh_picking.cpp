@@ -13,25 +13,6 @@ void BuildMeshFilter(ClassNameFilter& filter) {
     filter.Add(L"AcDbPolygonMesh");
 }
 
-// An entity opened for read, closed on every path.
-class ReadEntity {
-  public:
-    explicit ReadEntity(const AcDbObjectId& id) {
-        m_status = acdbOpenAcDbEntity(m_entity, id, AcDb::kForRead);
-    }
-    ~ReadEntity() {
-        if (m_entity) m_entity->close();
-    }
-    ReadEntity(const ReadEntity&) = delete;
-    ReadEntity& operator=(const ReadEntity&) = delete;
-    AcDbEntity* get() const { return m_entity; }
-    Acad::ErrorStatus status() const { return m_status; }
-
-  private:
-    AcDbEntity* m_entity = nullptr;
-    Acad::ErrorStatus m_status;
-};
-
 } // namespace
 
 int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh, AcDbObjectId& id) {
@@ -41,7 +22,7 @@ int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh, AcDbObjectId& id) {
         ConversionErrorText = LastUtilityErrorText();
         return 0;
     }
-    const ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (!entity.get()) {
         ConversionErrorText = ErrorStatusText(entity.status());
         return 0;
@@ -64,7 +45,7 @@ int SelectMeshes(CString& prompt, int highlight, ON_ClassArray<ON_Mesh>& meshes,
     meshes.Empty();
     ON_Mesh read;
     for (int i = 0; i < ids.length(); ++i) {
-        const ReadEntity entity(ids[i]);
+        const OpenedObject<AcDbEntity> entity(ids[i], AcDb::kForRead);
         if (entity.get() && EntityToMesh(entity.get(), read) == 1) meshes.Append(read);
     }
     if (meshes.Count() == 0) {
