@@ -7,8 +7,8 @@
 
 #include "boolean.h"
 #include "convert.h"
+#include "object_guards.h"
 #include "shell.h"
-#include "utilities.h"
 
 namespace {
 
@@ -24,10 +24,8 @@ class SelectionHighlight {
     ~SelectionHighlight() {
         for (const AcArray<AcDbObjectId>* ids : m_selections)
             for (int i = 0; i < ids->length(); ++i) {
-                AcDbEntity* entity = nullptr;
-                if (acdbOpenAcDbEntity(entity, (*ids)[i], AcDb::kForRead) != Acad::eOk) continue;
-                entity->unhighlight();
-                entity->close();
+                const OpenedObject<AcDbEntity> entity((*ids)[i], AcDb::kForRead);
+                if (entity.ok()) entity->unhighlight();
             }
     }
     void add(const AcArray<AcDbObjectId>& ids) { m_selections.push_back(&ids); }
@@ -58,16 +56,12 @@ bool WantsMeshResult(const AcDbObjectId& first) {
 }
 
 // Appends the result with the first object's layer and colour; the drawing
-// owns it afterwards. A refused result stays with the caller and is deleted.
-template <class Entity>
-bool AppendResult(std::unique_ptr<Entity>& result, const CString& layer, const AcCmColor& color) {
-    const Acad::ErrorStatus status = AppendEntity(result.get(), layer, color);
-    if (status != Acad::eOk) {
-        PrintFailure(ErrorStatusText(status));
-        return false;
-    }
-    result.release()->close();
-    return true;
+// owns it afterwards. A refused result is deleted.
+bool AppendResult(std::unique_ptr<AcDbEntity> result, const CString& layer, const AcCmColor& color) {
+    const Acad::ErrorStatus status = AppendOrDelete(std::move(result), layer, color);
+    if (status == Acad::eOk) return true;
+    PrintFailure(ErrorStatusText(status));
+    return false;
 }
 
 // Replaces the selected objects by the combined solid. Selections are erased
@@ -81,7 +75,7 @@ int WriteResult(std::unique_ptr<AcDb3dSolid>& solid,
     GetEntityLayerAndColor(first, layer, color);
 
     if (!WantsMeshResult(first)) {
-        if (!AppendResult(solid, layer, color)) return 0;
+        if (!AppendResult(std::move(solid), layer, color)) return 0;
     } else {
         ON_Mesh mesh;
         if (!Solid3dToMesh(solid.get(), mesh, &FacetresSetting)) {
@@ -97,7 +91,7 @@ int WriteResult(std::unique_ptr<AcDb3dSolid>& solid,
             PrintFailure(reason);
             return 0;
         }
-        if (!AppendResult(polyFaceMesh, layer, color)) return 0;
+        if (!AppendResult(std::move(polyFaceMesh), layer, color)) return 0;
     }
 
     std::set<AcDbObjectId> erased;

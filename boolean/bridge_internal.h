@@ -1,34 +1,11 @@
 #pragma once
-// What the bridge's files share: guards for opened and new host objects, the
-// temporary SAT name and the hand-over of a modeller body.
-#include <memory>
-
+// What the bridge's files share: the host-object guards of the utilities,
+// the owner of the entities a SAT read gives, the temporary SAT name and the
+// hand-over of a modeller body.
 #include "boolean.h"
+#include "object_guards.h"
 
 namespace kvbridge {
-
-// An entity opened by id, closed on every path.
-class OpenedEntity {
-  public:
-    OpenedEntity(const AcDbObjectId& id, AcDb::OpenMode mode)
-        : m_status(acdbOpenAcDbEntity(m_entity, id, mode)) {}
-    ~OpenedEntity() {
-        if (m_entity) m_entity->close();
-    }
-    OpenedEntity(const OpenedEntity&) = delete;
-    OpenedEntity& operator=(const OpenedEntity&) = delete;
-
-    bool ok() const { return m_status == Acad::eOk && m_entity; }
-    AcDbEntity* get() const { return m_entity; }
-    AcDbEntity* operator->() const { return m_entity; }
-
-  private:
-    AcDbEntity* m_entity = nullptr;
-    Acad::ErrorStatus m_status;
-};
-
-// A host object that belongs to no database: the run owns it and deletes it.
-template <class T> using NewObject = std::unique_ptr<T>;
 
 // The entities of a SAT read, released on every path unless taken.
 class ReadEntities {

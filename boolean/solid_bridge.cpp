@@ -2,6 +2,7 @@
 // into host 3D solids, and their union, intersection and subtraction by the
 // host's solid modeller.
 #include <cstdlib>
+#include <memory>
 
 #include "QDLib.h"
 #include "bridge_internal.h"
@@ -9,8 +10,6 @@
 #include "utilities.h"
 
 using kvbridge::ClassNameOf;
-using kvbridge::NewObject;
-using kvbridge::OpenedEntity;
 using kvbridge::ReadEntities;
 
 CString BooleanErrorText;
@@ -41,7 +40,7 @@ namespace {
 // A copy of a 3D solid or a body hands its body to the target; the source in
 // the drawing is not touched.
 int CopyBodyInto(const AcDbEntity* source, AcDb3dSolid* target) {
-    NewObject<AcRxObject> copy(source->clone());
+    std::unique_ptr<AcRxObject> copy(source->clone());
     if (const AcDb3dSolid* solid = AcDb3dSolid::cast(copy.get()))
         target->setBody(solid->body());
     else if (const AcDbBody* body = AcDbBody::cast(copy.get()))
@@ -58,7 +57,7 @@ int CopyBodyInto(const AcDbEntity* source, AcDb3dSolid* target) {
 int CombineObjects(const AcArray<AcDbObjectId>& ids, AcDb3dSolid* target, AcDb::BoolOperType operation) {
     if (!ObjectToSolid(ids[0], target)) return 0;
     for (int i = 1; i < ids.length(); ++i) {
-        const NewObject<AcDb3dSolid> operand = std::make_unique<AcDb3dSolid>();
+        const std::unique_ptr<AcDb3dSolid> operand = std::make_unique<AcDb3dSolid>();
         if (!ObjectToSolid(ids[i], operand.get())) return 0;
         const Acad::ErrorStatus status = target->booleanOper(operation, operand.get());
         if (status != Acad::eOk) {
@@ -130,7 +129,7 @@ int PolygonMeshToSolid(AcDbPolygonMesh* polygonMesh, AcDb3dSolid* target) {
 }
 
 int ObjectToSolid(const AcDbObjectId& id, AcDb3dSolid* target) {
-    const OpenedEntity entity(id, AcDb::kForRead);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (!entity.ok()) {
         BooleanErrorText = L"Unable to read object";
         return 0;
@@ -160,7 +159,7 @@ int IntersectObjects(const AcArray<AcDbObjectId>& ids, AcDb3dSolid* target) {
 int SubtractObjects(const AcArray<AcDbObjectId>& from, const AcArray<AcDbObjectId>& subtracted,
                     AcDb3dSolid* target) {
     if (!UnionObjects(from, target)) return 0;
-    const NewObject<AcDb3dSolid> operand = std::make_unique<AcDb3dSolid>();
+    const std::unique_ptr<AcDb3dSolid> operand = std::make_unique<AcDb3dSolid>();
     if (!UnionObjects(subtracted, operand.get())) return 0;
     const Acad::ErrorStatus status = target->booleanOper(AcDb::kBoolSubtract, operand.get());
     if (status != Acad::eOk) {

@@ -11,8 +11,6 @@
 #include "utilities.h"
 
 using kvbridge::ClassNameOf;
-using kvbridge::NewObject;
-using kvbridge::OpenedEntity;
 
 namespace {
 
@@ -58,20 +56,19 @@ CString TemporaryStlPath() {
 // from the origin, so at the origin it is set by the solid's size alone.
 Acad::ErrorStatus WriteShiftedStl(AcDb3dSolid* solid, const AcGeVector3d& shift, const CString& path,
                                   bool& copied) {
-    NewObject<AcRxObject> clone(solid->clone());
+    std::unique_ptr<AcRxObject> clone(solid->clone());
     AcDb3dSolid* copy = AcDb3dSolid::cast(clone.get());
     copied = copy != nullptr;
     if (!copy) return Acad::eOk;
     copy->transformBy(AcGeMatrix3d().setToTranslation(shift));
     AcDbObjectId id;
-    if (AddToModelSpace(copy, id, nullptr) == Acad::eOk) {
-        clone.release(); // the drawing owns it now
-        const Acad::ErrorStatus written = copy->stlOut(path, false);
-        copy->close();
-        DeleteEntity(id);
-        return written;
-    }
-    return copy->stlOut(path, false);
+    if (AddToModelSpace(copy, id, nullptr) != Acad::eOk) return copy->stlOut(path, false);
+    clone.release(); // the drawing owns it now
+    OpenedObject<AcDb3dSolid> added(copy);
+    const Acad::ErrorStatus written = added->stlOut(path, false);
+    added.close();
+    DeleteEntity(id);
+    return written;
 }
 
 int ReadTemporaryStl(const CString& path, ON_Mesh& mesh) {
@@ -85,7 +82,7 @@ int ReadTemporaryStl(const CString& path, ON_Mesh& mesh) {
 
 // A temporary solid holding the body of a copy of a body entity; empty when
 // the body gives the null solid.
-NewObject<AcDb3dSolid> SolidOfBody(AcDbBody* body) {
+std::unique_ptr<AcDb3dSolid> SolidOfBody(AcDbBody* body) {
     auto solid = std::make_unique<AcDb3dSolid>();
     if (!BodyToSolid3d(body, solid.get())) return nullptr;
     return solid;
@@ -145,7 +142,7 @@ int Solid3dToPolyFaceMesh(AcDb3dSolid* solid, AcDbPolyFaceMesh* polyFaceMesh, co
 }
 
 int BodyToSolid3d(AcDbBody* body, AcDb3dSolid* target) {
-    NewObject<AcRxObject> clone(body->clone());
+    std::unique_ptr<AcRxObject> clone(body->clone());
     const AcDbBody* copy = AcDbBody::cast(clone.get());
     if (!copy) return 0;
     target->setBody(copy->body());
@@ -153,12 +150,12 @@ int BodyToSolid3d(AcDbBody* body, AcDb3dSolid* target) {
 }
 
 int BodyToMesh(AcDbBody* body, ON_Mesh& mesh, const double* facetres) {
-    const NewObject<AcDb3dSolid> solid = SolidOfBody(body);
+    const std::unique_ptr<AcDb3dSolid> solid = SolidOfBody(body);
     return solid ? Solid3dToMesh(solid.get(), mesh, facetres) : 0;
 }
 
 int BodyToPolyFaceMesh(AcDbBody* body, AcDbPolyFaceMesh* polyFaceMesh, const double* facetres) {
-    const NewObject<AcDb3dSolid> solid = SolidOfBody(body);
+    const std::unique_ptr<AcDb3dSolid> solid = SolidOfBody(body);
     return solid ? Solid3dToPolyFaceMesh(solid.get(), polyFaceMesh, facetres) : 0;
 }
 
@@ -176,7 +173,7 @@ int ObjectToMesh(AcDbEntity* entity, ON_Mesh& mesh, const double* facetres) {
 }
 
 int ObjectToMeshAndColor(const AcDbObjectId& id, ON_Mesh& mesh, const double* facetres) {
-    const OpenedEntity entity(id, AcDb::kForRead);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (!entity.ok()) {
         BooleanErrorText = L"Unable to read object";
         return 0;
@@ -191,9 +188,9 @@ int ObjectToMeshAndColor(const AcDbObjectId& id, ON_Mesh& mesh, const double* fa
 int ObjectsToSolids(const AcArray<AcDbObjectId>& ids, AcArray<AcDb3dSolid*>& solids) {
     solids.setLogicalLength(0);
     for (int i = 0; i < ids.length(); ++i) {
-        const NewObject<AcDb3dSolid> solid = std::make_unique<AcDb3dSolid>();
+        const std::unique_ptr<AcDb3dSolid> solid = std::make_unique<AcDb3dSolid>();
         if (!ObjectToSolid(ids[i], solid.get())) continue;
-        NewObject<AcRxObject> copy(solid->clone());
+        std::unique_ptr<AcRxObject> copy(solid->clone());
         if (AcDb3dSolid* copied = AcDb3dSolid::cast(copy.get())) {
             solids.append(copied);
             copy.release();

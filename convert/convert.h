@@ -45,6 +45,30 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh);
 int AddSubDMesh(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color);
 int AddSubDMeshes(const ON_ClassArray<ON_Mesh>& meshes, const CString& layer, const AcCmColor& color);
 
+// ---- Entity-to-geometry dispatcher: new objects appended to the caller's
+// list, which owns them; the entity is open for read and stays so.
+
+class AcDb3dSolid;
+class AcDbBody;
+class AcDbRegion;
+
+int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
+                     ON_ClassArray<ON_InstanceDefinition>& definitions);
+// The host's explode, each piece through the dispatcher; 0 when the explode fails.
+int Solid3dToGeometry(AcDb3dSolid* solid, ON_SimpleArray<ON_Geometry*>& geometry);
+int BodyToGeometry(AcDbBody* body, ON_SimpleArray<ON_Geometry*>& geometry);
+int RegionToGeometry(AcDbRegion* region, ON_SimpleArray<ON_Geometry*>& geometry);
+int Solid2dToSurface(AcDbSolid* solid, ON_NurbsSurface& surface);
+
+// ---- Mesh picking and mesh selection: 3D faces, polyface and polygon meshes
+
+int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh, AcDbObjectId& id);
+int PickMesh(CString& prompt, int highlight, ON_Mesh& mesh);
+// Empties the list once the selection succeeded, then appends one mesh per
+// entity read, in selection order.
+int SelectMeshes(CString& prompt, int highlight, ON_ClassArray<ON_Mesh>& meshes, AcArray<AcDbObjectId>& ids);
+int SelectMeshes(CString& prompt, int highlight, ON_ClassArray<ON_Mesh>& meshes);
+
 // ---- Value conversions: the same doubles, in the same order (matrices row by row)
 
 AcGePoint3d ToGePoint(const ON_3dPoint& point);

@@ -35,8 +35,10 @@ template <class Vertex, class Polyline, class PointOf>
 ON_PolylineCurve PolylineCurveOf(Polyline* polyline, PointOf pointOf) {
     ON_3dPointArray points;
     std::unique_ptr<AcDbObjectIterator> iterator(polyline->vertexIterator());
-    for (; !iterator->done(); iterator->step(false, true))
-        ReadSubObject<Vertex>(iterator->objectId(), [&](Vertex& v) { points.Append(pointOf(v)); });
+    for (; !iterator->done(); iterator->step(false, true)) {
+        const OpenedObject<Vertex> vertex(iterator->objectId(), AcDb::kForRead);
+        if (vertex.ok()) points.Append(pointOf(*vertex));
+    }
     if (polyline->isClosed() && points.Count() > 0) points.Append(points[0]);
     return ON_PolylineCurve(points);
 }

@@ -11,7 +11,7 @@ namespace {
 // Appends and closes the new entity; a refusal becomes the module's
 // last-error text and the result 0.
 int Add(std::unique_ptr<AcDbEntity> entity, const CString& layer, const AcCmColor& color) {
-    const Acad::ErrorStatus es = AppendAndClose(std::move(entity), layer, color);
+    const Acad::ErrorStatus es = AppendOrDelete(std::move(entity), layer, color);
     if (es == Acad::eOk) return 1;
     ConversionErrorText = ErrorStatusText(es);
     return 0;

@@ -90,26 +90,26 @@ int PolyFaceMeshToMesh(AcDbPolyFaceMesh* polyFaceMesh, ON_Mesh& mesh) {
     int j = 0;
     for (int i = 0; !iterator->done(); ++i, iterator->step(false, true)) {
         if (i < vertexCount) {
-            whole &=
-                ReadSubObject<AcDbPolyFaceMeshVertex>(iterator->objectId(), [&](AcDbPolyFaceMeshVertex& v) {
-                    built.SetVertex(i, ToOnPoint(v.position()));
-                });
+            const OpenedObject<AcDbPolyFaceMeshVertex> vertex(iterator->objectId(), AcDb::kForRead);
+            whole &= vertex.ok();
+            if (vertex.ok()) built.SetVertex(i, ToOnPoint(vertex->position()));
             continue;
         }
-        whole &= ReadSubObject<AcDbFaceRecord>(iterator->objectId(), [&](AcDbFaceRecord& record) {
-            Adesk::Int16 read[4];
-            int k[4];
-            for (Adesk::UInt16 c = 0; c < 4; ++c) {
-                record.getVertexAt(c, read[c]);
-                // The sign only says whether the edge is visible.
-                k[c] = std::abs(static_cast<int>(read[c])) - 1;
-            }
-            if (read[3] == 0)
-                built.SetTriangle(j, k[0], k[1], k[2]);
-            else
-                built.SetQuad(j, k[0], k[1], k[2], k[3]);
-            ++j;
-        });
+        const OpenedObject<AcDbFaceRecord> record(iterator->objectId(), AcDb::kForRead);
+        whole &= record.ok();
+        if (!record.ok()) continue;
+        Adesk::Int16 read[4];
+        int k[4];
+        for (Adesk::UInt16 c = 0; c < 4; ++c) {
+            record->getVertexAt(c, read[c]);
+            // The sign only says whether the edge is visible.
+            k[c] = std::abs(static_cast<int>(read[c])) - 1;
+        }
+        if (read[3] == 0)
+            built.SetTriangle(j, k[0], k[1], k[2]);
+        else
+            built.SetQuad(j, k[0], k[1], k[2], k[3]);
+        ++j;
     }
     iterator.reset();
 
@@ -133,9 +133,11 @@ int PolygonMeshToMesh(AcDbPolygonMesh* polygonMesh, ON_Mesh& mesh) {
     ON_3dPointArray P;
     bool whole = true;
     std::unique_ptr<AcDbObjectIterator> iterator(polygonMesh->vertexIterator());
-    for (; !iterator->done() && P.Count() < gridCount; iterator->step(false, true))
-        whole &= ReadSubObject<AcDbPolygonMeshVertex>(
-            iterator->objectId(), [&](AcDbPolygonMeshVertex& v) { P.Append(ToOnPoint(v.position())); });
+    for (; !iterator->done() && P.Count() < gridCount; iterator->step(false, true)) {
+        const OpenedObject<AcDbPolygonMeshVertex> vertex(iterator->objectId(), AcDb::kForRead);
+        whole &= vertex.ok();
+        if (vertex.ok()) P.Append(ToOnPoint(vertex->position()));
+    }
     iterator.reset();
     // A grid with a point missing or shifted has no cells that can be trusted.
     if (!whole || P.Count() < gridCount) {

@@ -70,7 +70,7 @@ int MeshToFaces(const ON_Mesh& mesh, const CString& layer, const AcCmColor& colo
         auto face = std::make_unique<AcDbFace>();
         for (Adesk::UInt16 k = 0; k < 4; ++k)
             face->setVertexAt(k, ToGePoint(mesh.Vertex(f.vi[k])));
-        AppendAndClose(std::move(face), layer, color);
+        AppendOrDelete(std::move(face), layer, color);
     }
     return 1;
 }
@@ -86,7 +86,7 @@ int MeshEdgesToLines(const ON_Mesh& mesh, const CString& layer, const AcCmColor&
         const ON_MeshTopologyEdge& edge = top.m_tope[e];
         const AcGePoint3d start = ToGePoint(mesh.Vertex(top.m_topv[edge.m_topvi[0]].m_vi[0]));
         const AcGePoint3d end = ToGePoint(mesh.Vertex(top.m_topv[edge.m_topvi[1]].m_vi[0]));
-        AppendAndClose(std::make_unique<AcDbLine>(start, end), layer, color);
+        AppendOrDelete(std::make_unique<AcDbLine>(start, end), layer, color);
     }
     return 1;
 }
@@ -99,7 +99,7 @@ int MeshVerticesToPoints(const ON_Mesh& mesh, const CString& layer, const AcCmCo
     if (mesh.VertexCount() == 0) return 1;
     const ON_MeshTopology& top = mesh.Topology();
     for (int t = 0; t < top.TopVertexCount(); ++t)
-        AppendAndClose(std::make_unique<AcDbPoint>(ToGePoint(mesh.Vertex(top.m_topv[t].m_vi[0]))), layer,
+        AppendOrDelete(std::make_unique<AcDbPoint>(ToGePoint(mesh.Vertex(top.m_topv[t].m_vi[0]))), layer,
                        color);
     return 1;
 }
@@ -130,7 +130,7 @@ int MeshToSubDMesh(const ON_Mesh& mesh, AcDbSubDMesh* subDMesh) {
 int AddSubDMesh(const ON_Mesh& mesh, const CString& layer, const AcCmColor& color) {
     auto subDMesh = std::make_unique<AcDbSubDMesh>();
     MeshToSubDMesh(mesh, subDMesh.get());
-    AppendAndClose(std::move(subDMesh), layer, color);
+    AppendOrDelete(std::move(subDMesh), layer, color);
     return 1;
 }
 

@@ -1,4 +1,4 @@
-#include "acedads.h"
+#include "object_guards.h"
 #include "shell.h"
 
 const std::wstring HostReleaseNames[13] = {
@@ -11,12 +11,10 @@ wchar_t ApplicationTitle[256] = {};
 
 int GetHostVersionIndex() {
     std::wstring version;
-    resbuf* buffer = acutNewRb(RTSTR);
-    if (buffer) {
-        if (acedGetVar(L"_VERNUM", buffer) == RTNORM && buffer->restype == RTSTR && buffer->resval.rstring)
-            version = buffer->resval.rstring;
-        acutRelRb(buffer);
-    }
+    const ResultBuffer buffer = NewResultBuffer(RTSTR);
+    if (buffer && acedGetVar(L"_VERNUM", buffer.get()) == RTNORM && buffer->restype == RTSTR &&
+        buffer->resval.rstring)
+        version = buffer->resval.rstring;
     // The first letter of _VERNUM names the release, upper case only.
     static const wchar_t releaseLetters[] = L"TUKVNZABCDEF";
     const wchar_t first = version.empty() ? L'\0' : version[0];

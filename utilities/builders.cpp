@@ -3,36 +3,23 @@
 #include <algorithm>
 #include <memory>
 
-#include "utilities.h"
-
-namespace {
-
-// Creates the sub-object, hands it to its owner and closes it; one the
-// owner refused belongs to nobody and is deleted.
-template <class Sub, class Append>
-Acad::ErrorStatus AppendSubObject(std::unique_ptr<Sub> sub, Append append) {
-    const Acad::ErrorStatus es = append(sub.get());
-    if (es == Acad::eOk) sub.release()->close();
-    return es;
-}
-
-} // namespace
+#include "object_guards.h"
 
 Acad::ErrorStatus AppendPolylineVertex(AcDb3dPolyline* polyline, const AcGePoint3d& position) {
-    return AppendSubObject(std::make_unique<AcDb3dPolylineVertex>(position),
-                           [&](AcDb3dPolylineVertex* v) { return polyline->appendVertex(v); });
+    return AppendOrDelete(std::make_unique<AcDb3dPolylineVertex>(position),
+                          [&](AcDb3dPolylineVertex* v) { return polyline->appendVertex(v); });
 }
 
 Acad::ErrorStatus AppendFaceVertex(AcDbPolyFaceMesh* mesh, const AcGePoint3d& position) {
-    return AppendSubObject(std::make_unique<AcDbPolyFaceMeshVertex>(position),
-                           [&](AcDbPolyFaceMeshVertex* v) { return mesh->appendVertex(v); });
+    return AppendOrDelete(std::make_unique<AcDbPolyFaceMeshVertex>(position),
+                          [&](AcDbPolyFaceMeshVertex* v) { return mesh->appendVertex(v); });
 }
 
 Acad::ErrorStatus AppendFaceRecord(AcDbPolyFaceMesh* mesh, int v0, int v1, int v2, int v3) {
     auto face =
         std::make_unique<AcDbFaceRecord>(static_cast<Adesk::Int16>(v0), static_cast<Adesk::Int16>(v1),
                                          static_cast<Adesk::Int16>(v2), static_cast<Adesk::Int16>(v3));
-    return AppendSubObject(std::move(face), [&](AcDbFaceRecord* f) { return mesh->appendFaceRecord(f); });
+    return AppendOrDelete(std::move(face), [&](AcDbFaceRecord* f) { return mesh->appendFaceRecord(f); });
 }
 
 int DeleteEntities(const AcArray<AcDbObjectId>& ids) {
@@ -52,15 +39,11 @@ int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destina
     int copied = 0;
     std::unique_ptr<AcDbObjectIterator> it(source->vertexIterator());
     for (; !it->done(); it->step(false, true)) {
-        AcDbObject* object = nullptr;
+        const OpenedObject<AcDbPolygonMeshVertex> vertex(it->objectId(), AcDb::kForRead);
         // A vertex that cannot be read is left out; the grid below then
         // names vertices the host refuses, and those faces are missing.
-        if (acdbOpenObject(object, it->objectId(), AcDbPolygonMeshVertex::desc(), AcDb::kForRead) !=
-            Acad::eOk)
-            continue;
-        const AcGePoint3d position = static_cast<AcDbPolygonMeshVertex*>(object)->position();
-        if (AppendFaceVertex(destination, position) == Acad::eOk) ++copied;
-        object->close();
+        if (!vertex.ok()) continue;
+        if (AppendFaceVertex(destination, vertex->position()) == Acad::eOk) ++copied;
     }
     it.reset();
     if (m < 1 || n < 1) return 1;

@@ -1,6 +1,6 @@
 // Entity queries: properties read from one entity opened for read, colours
 // between indices, packed RGB and host colours, erasing and highlighting.
-#include "utilities.h"
+#include "object_guards.h"
 
 const int AciPalette[258][3] = {
     {255, 0, 0},     {255, 255, 0},   {0, 255, 0},     {0, 255, 255},   {0, 0, 255},     {255, 0, 255},
@@ -54,32 +54,6 @@ int Pack(int red, int green, int blue) {
     return red | green << 8 | blue << 16;
 }
 
-// An entity opened for read, closed when the guard goes.
-class ReadEntity {
-  public:
-    explicit ReadEntity(const AcDbObjectId& id) {
-        m_status = acdbOpenAcDbEntity(m_entity, id, AcDb::kForRead);
-    }
-    ~ReadEntity() {
-        if (m_entity) m_entity->close();
-    }
-    ReadEntity(const ReadEntity&) = delete;
-    ReadEntity& operator=(const ReadEntity&) = delete;
-    bool ok() const { return m_status == Acad::eOk; }
-    Acad::ErrorStatus status() const { return m_status; }
-    AcDbEntity* operator->() const { return m_entity; }
-    AcDbEntity* get() const { return m_entity; }
-    Acad::ErrorStatus close() {
-        const Acad::ErrorStatus es = m_entity->close();
-        m_entity = nullptr;
-        return es;
-    }
-
-  private:
-    AcDbEntity* m_entity = nullptr;
-    Acad::ErrorStatus m_status;
-};
-
 CString TakeText(ACHAR* text) {
     CString copy(text);
     acutDelString(text);
@@ -89,7 +63,7 @@ CString TakeText(ACHAR* text) {
 } // namespace
 
 void GetEntityLayer(const AcDbObjectId& id, CString& layer) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) layer = TakeText(entity->layer());
 }
 
@@ -100,7 +74,7 @@ CString GetEntityLayer(const AcDbObjectId& id) {
 }
 
 void GetEntityLinetype(const AcDbObjectId& id, CString& linetype) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) linetype = TakeText(entity->linetype());
 }
 
@@ -111,7 +85,7 @@ CString GetEntityLinetype(const AcDbObjectId& id) {
 }
 
 void GetEntityColor(const AcDbObjectId& id, AcCmColor& color) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) color = entity->color();
 }
 
@@ -122,14 +96,14 @@ AcCmColor GetEntityColor(const AcDbObjectId& id) {
 }
 
 void GetEntityLayerAndColor(const AcDbObjectId& id, CString& layer, AcCmColor& color) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (!entity.ok()) return;
     layer = TakeText(entity->layer());
     color = entity->color();
 }
 
 void GetEntityLayerId(const AcDbObjectId& id, AcDbObjectId& layerId) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) layerId = entity->layerId();
 }
 
@@ -140,7 +114,7 @@ AcDbObjectId GetEntityLayerId(const AcDbObjectId& id) {
 }
 
 void GetEntityLinetypeId(const AcDbObjectId& id, AcDbObjectId& linetypeId) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) linetypeId = entity->linetypeId();
 }
 
@@ -151,7 +125,7 @@ AcDbObjectId GetEntityLinetypeId(const AcDbObjectId& id) {
 }
 
 void GetEntityOwnerId(const AcDbObjectId& id, AcDbObjectId& ownerId) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) ownerId = entity->blockId();
 }
 
@@ -162,7 +136,7 @@ AcDbObjectId GetEntityOwnerId(const AcDbObjectId& id) {
 }
 
 CString GetEntityClassName(const AcDbObjectId& id) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     return entity.ok() ? CString(entity->isA()->name()) : CString();
 }
 
@@ -170,7 +144,7 @@ Acad::ErrorStatus GetEntityRgb(const AcDbObjectId& id, int& rgb) {
     rgb = 0xFFFFFF;
     AcCmColor color;
     {
-        ReadEntity entity(id);
+        OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
         if (!entity.ok()) return entity.status();
         color = entity->color();
         if (const Acad::ErrorStatus es = entity.close(); es != Acad::eOk) return es;
@@ -197,7 +171,7 @@ int GetEntityRgb(const AcDbObjectId& id) {
 Acad::ErrorStatus GetEntityBlockName(const AcDbObjectId& id, CString& name) {
     AcDbObjectId owner;
     {
-        ReadEntity entity(id);
+        OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
         if (!entity.ok()) return entity.status();
         owner = entity->blockId();
         if (const Acad::ErrorStatus es = entity.close(); es != Acad::eOk) return es;
@@ -237,6 +211,6 @@ int DeleteEntity(const AcDbObjectId& id) {
 }
 
 void HighlightEntity(const AcDbObjectId& id) {
-    ReadEntity entity(id);
+    const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
     if (entity.ok()) entity->highlight(AcDbFullSubentPath(), false);
 }

@@ -1,7 +1,7 @@
 // Layers and appending entities to model space.
 #include <memory>
 
-#include "utilities.h"
+#include "object_guards.h"
 
 namespace {
 
@@ -9,36 +9,34 @@ AcDbDatabase* Drawing() {
     return acdbHostApplicationServices()->workingDatabase();
 }
 
-// A new record that no table took belongs to nobody: it is deleted here.
-void DiscardIfNotAdded(AcDbObject* record, Acad::ErrorStatus addStatus) {
-    if (addStatus == Acad::eOk)
-        record->close();
-    else
-        delete record;
+OpenedObject<AcDbLayerTable> LayerTable(AcDb::OpenMode mode) {
+    return OpenedObject<AcDbLayerTable>(
+        [mode](AcDbLayerTable*& table) { return Drawing()->getLayerTable(table, mode); });
+}
+
+// The id of the layer of that name; when there is none and a new one is
+// wanted, a new layer set up by setUp is added.
+template <class SetUp>
+Acad::ErrorStatus FindOrAddLayer(const CString& name, bool add, AcDbObjectId& id, SetUp setUp) {
+    const OpenedObject<AcDbLayerTable> table = LayerTable(AcDb::kForWrite);
+    if (!table.ok()) return table.status();
+    AcDbObjectId found;
+    if (table->getAt(name, found) == Acad::eOk) {
+        id = found;
+        return Acad::eOk;
+    }
+    if (!add) return Acad::eNullObjectId;
+    auto record = std::make_unique<AcDbLayerTableRecord>();
+    record->setName(name);
+    setUp(*record);
+    return AppendOrDelete(std::move(record),
+                          [&](AcDbLayerTableRecord* taken) { return table->add(id, taken); });
 }
 
 } // namespace
 
 Acad::ErrorStatus GetLayerId(const CString& name, int create, AcDbObjectId& id) {
-    AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
-        return es;
-    AcDbObjectId found;
-    const Acad::ErrorStatus lookup = table->getAt(name, found);
-    table->close();
-    if (lookup == Acad::eOk) {
-        id = found;
-        return Acad::eOk;
-    }
-    if (!create) return Acad::eNullObjectId;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
-        return es;
-    auto* record = new AcDbLayerTableRecord;
-    record->setName(name);
-    const Acad::ErrorStatus added = table->add(id, record);
-    DiscardIfNotAdded(record, added);
-    table->close();
-    return added;
+    return FindOrAddLayer(name, create != 0, id, [](AcDbLayerTableRecord&) {});
 }
 
 AcDbObjectId GetLayerId(const CString& name, int create) {
@@ -48,17 +46,12 @@ AcDbObjectId GetLayerId(const CString& name, int create) {
 }
 
 Acad::ErrorStatus GetLayerColorIndex(const CString& name, int& index) {
-    AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForRead); es != Acad::eOk)
-        return es;
-    AcDbLayerTableRecord* record = nullptr;
-    const Acad::ErrorStatus lookup = table->getAt(name, record, AcDb::kForRead);
-    if (lookup == Acad::eOk) {
-        index = record->color().colorIndex();
-        record->close();
-    }
-    table->close();
-    return lookup;
+    const OpenedObject<AcDbLayerTable> table = LayerTable(AcDb::kForRead);
+    if (!table.ok()) return table.status();
+    const OpenedObject<AcDbLayerTableRecord> record(
+        [&](AcDbLayerTableRecord*& found) { return table->getAt(name, found, AcDb::kForRead); });
+    if (record.ok()) index = record->color().colorIndex();
+    return record.status();
 }
 
 int GetLayerColorIndex(const CString& name) {
@@ -81,19 +74,12 @@ int GetLayerRgb(const CString& name) {
 }
 
 Acad::ErrorStatus GetBlockName(const AcDbObjectId& id, CString& name) {
-    AcDbObject* object = nullptr;
-    if (const Acad::ErrorStatus es = acdbOpenObject(object, id, AcDbBlockTableRecord::desc(), AcDb::kForRead);
-        es != Acad::eOk)
-        return es;
-    auto* record = static_cast<AcDbBlockTableRecord*>(object);
+    const OpenedObject<AcDbBlockTableRecord> record(id, AcDb::kForRead);
+    if (!record.ok()) return record.status();
     ACHAR* text = nullptr;
-    if (const Acad::ErrorStatus es = record->getName(text); es != Acad::eOk) {
-        record->close();
-        return es;
-    }
+    if (const Acad::ErrorStatus es = record->getName(text); es != Acad::eOk) return es;
     name = text;
     acutDelString(text);
-    record->close();
     return Acad::eOk;
 }
 
@@ -105,31 +91,12 @@ CString GetBlockName(const AcDbObjectId& id) {
 
 Acad::ErrorStatus CreateLayer(const CString& name, AcDbObjectId& id, int rgb, int frozen, int locked,
                               int off) {
-    AcDbLayerTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
-        return es;
-    AcDbObjectId found;
-    const Acad::ErrorStatus lookup = table->getAt(name, found);
-    table->close();
-    if (lookup == Acad::eOk) {
-        id = found;
-        return Acad::eOk;
-    }
-    AcCmColor color;
-    color.setRGB(static_cast<Adesk::UInt8>(rgb & 0xFF), static_cast<Adesk::UInt8>((rgb >> 8) & 0xFF),
-                 static_cast<Adesk::UInt8>((rgb >> 16) & 0xFF));
-    if (const Acad::ErrorStatus es = Drawing()->getLayerTable(table, AcDb::kForWrite); es != Acad::eOk)
-        return es;
-    auto* record = new AcDbLayerTableRecord;
-    record->setName(name);
-    record->setColor(color);
-    record->setIsFrozen(frozen != 0);
-    record->setIsLocked(locked != 0);
-    record->setIsOff(off != 0);
-    const Acad::ErrorStatus added = table->add(id, record);
-    DiscardIfNotAdded(record, added);
-    table->close();
-    return added;
+    return FindOrAddLayer(name, true, id, [&](AcDbLayerTableRecord& record) {
+        record.setColor(RgbToColor(rgb));
+        record.setIsFrozen(frozen != 0);
+        record.setIsLocked(locked != 0);
+        record.setIsOff(off != 0);
+    });
 }
 
 Acad::ErrorStatus CreateLayer(const CString& name, int rgb, int frozen, int locked, int off) {
@@ -156,16 +123,14 @@ Acad::ErrorStatus SetEntityLayerAndColor(AcDbEntity* entity, const CString& name
 
 Acad::ErrorStatus AddToModelSpace(AcDbEntity* entity, AcDbObjectId& id, AcDbBlockTableRecord* record) {
     if (record) return record->appendAcDbEntity(id, entity);
-    AcDbBlockTable* table = nullptr;
-    if (const Acad::ErrorStatus es = Drawing()->getBlockTable(table, AcDb::kForRead); es != Acad::eOk)
-        return es;
-    AcDbBlockTableRecord* space = nullptr;
-    const Acad::ErrorStatus opened = table->getAt(ACDB_MODEL_SPACE, space, AcDb::kForWrite);
-    table->close();
-    if (opened != Acad::eOk) return opened;
-    const Acad::ErrorStatus appended = space->appendAcDbEntity(id, entity);
-    space->close();
-    return appended;
+    OpenedObject<AcDbBlockTable> table(
+        [](AcDbBlockTable*& blocks) { return Drawing()->getBlockTable(blocks, AcDb::kForRead); });
+    if (!table.ok()) return table.status();
+    const OpenedObject<AcDbBlockTableRecord> space(
+        [&](AcDbBlockTableRecord*& found) { return table->getAt(ACDB_MODEL_SPACE, found, AcDb::kForWrite); });
+    table.close();
+    if (!space.ok()) return space.status();
+    return space->appendAcDbEntity(id, entity);
 }
 
 Acad::ErrorStatus AddToModelSpace(AcDbEntity* entity, AcDbBlockTableRecord* record) {

@@ -2,7 +2,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "utilities.h"
+#include "object_guards.h"
 
 namespace {
 
@@ -45,13 +45,6 @@ std::vector<AcDbObjectId> TakeSetIds(const ads_name set) {
     return ids;
 }
 
-void HighlightWhole(const AcDbObjectId& id) {
-    AcDbEntity* entity = nullptr;
-    if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) return;
-    entity->highlight(AcDbFullSubentPath(), false);
-    entity->close();
-}
-
 } // namespace
 
 int FindString(CStringArray* strings, CString text) {
@@ -69,15 +62,14 @@ int SelectEntitiesOfClass(CString& prompt, int highlight, ClassNameFilter* filte
     }
     int filteredOut = 0;
     for (const AcDbObjectId& id : TakeSetIds(set)) {
-        AcDbEntity* entity = nullptr;
-        if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
+        const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
+        if (!entity.ok()) continue;
         if (FindString(filter, entity->isA()->name()) < 0) {
             ++filteredOut;
         } else {
             ids->append(id);
             if (highlight) entity->highlight(AcDbFullSubentPath(), false);
         }
-        entity->close();
     }
     if (filteredOut > 0) acutPrintf(L"%d object(s) were filtered out\n", filteredOut);
     if (ids->length() > 0) return 1;
@@ -93,7 +85,7 @@ int SelectEntities(CString& prompt, int highlight, AcArray<AcDbObjectId>* ids) {
     }
     for (const AcDbObjectId& id : TakeSetIds(set)) {
         ids->append(id);
-        if (highlight) HighlightWhole(id);
+        if (highlight) HighlightEntity(id);
     }
     if (ids->length() > 0) return 1;
     UtilityErrorText = L"No objects selected";
@@ -125,11 +117,9 @@ int SelectPoints(AcArray<AcGePoint3d>* points) {
         return 0;
     }
     for (const AcDbObjectId& id : TakeSetIds(set)) {
-        AcDbEntity* entity = nullptr;
-        if (acdbOpenAcDbEntity(entity, id, AcDb::kForRead) != Acad::eOk) continue;
-        if (std::wcscmp(entity->isA()->name(), L"AcDbPoint") == 0)
-            points->append(static_cast<AcDbPoint*>(entity)->position());
-        entity->close();
+        const OpenedObject<AcDbEntity> entity(id, AcDb::kForRead);
+        if (entity.ok() && std::wcscmp(entity->isA()->name(), L"AcDbPoint") == 0)
+            points->append(static_cast<AcDbPoint*>(entity.get())->position());
     }
     return 1;
 }
@@ -150,7 +140,7 @@ int PickEntity(CString& prompt, int highlight, AcDbObjectId& id, AcGePoint3d& po
         }
         acdbGetObjectId(id, entity);
         point = AcGePoint3d(picked[0], picked[1], picked[2]);
-        if (highlight == 1) HighlightWhole(id);
+        if (highlight == 1) HighlightEntity(id);
         return 1;
     }
 }
@@ -165,7 +155,7 @@ int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, A
     for (;;) {
         if (!PickEntity(prompt, 0, id, point)) return 0;
         if (FindString(filter, GetEntityClassName(id)) >= 0) {
-            if (highlight == 1) HighlightWhole(id);
+            if (highlight == 1) HighlightEntity(id);
             return 1;
         }
         acutPrintf(L"\nObject was filtered out\n");

@@ -93,6 +93,12 @@ Acad::ErrorStatus AppendFaceRecord(AcDbPolyFaceMesh* mesh, int v0, int v1, int v
 int DeleteEntities(const AcArray<AcDbObjectId>& ids);
 int PolygonMeshToPolyFaceMesh(AcDbPolygonMesh* source, AcDbPolyFaceMesh* destination);
 
+// ---- Keyword prompts: 1 when a keyword was chosen or the default taken
+
+int GetYesNo(const CString& prompt, int& value);
+int GetKeyword(const CString& prompt, const CString& keywords, CString& answer,
+               const CString& defaultKeyword);
+
 // ---- Picking and class-filtered selection
 
 // Exact run-time class names; an entity passes when its class name equals
@@ -113,3 +119,13 @@ int PickEntityOfClass(CString& prompt, int highlight, ClassNameFilter* filter, A
 int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id,
                       AcGePoint3d& point);
 int PickEntityOfClass(CString& prompt, int highlight, CString className, AcDbObjectId& id);
+
+// ---- DXF and SAT import, SAT export and curve sampling
+
+int ImportDxf(const CString& path, int zoom);
+int Import2dData(const CString& path, int& count);
+int ImportSat(const CString& path, const AcGeMatrix3d& transform, int zoom);
+int ExportSat(const AcArray<AcDbObjectId>& ids, const CString& path);
+// Appends the points at even parameter steps from the start, then the end
+// point; 0 with the reason for a spacing that is not above zero.
+int SampleCurve(AcDbCurve* curve, double spacing, AcArray<AcGePoint3d>& points);

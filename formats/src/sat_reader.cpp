@@ -7,15 +7,11 @@
 // the per-face work of the builder runs in parallel ranges of faces.
 #include "kvformats/sat.h"
 
-#include "page_array.h"
+#include "kvtoolkit/file_bytes.h"
+#include "kvtoolkit/page_array.h"
+#include "kvtoolkit/parallel.h"
 #include "sat_internal.h"
-#include "parallel_ranges.h"
 #include "stage_clock.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -242,7 +238,7 @@ struct Problem {
 // Tokenizes the records of [begin, limit) (a record that starts before limit is
 // read to its end) into recs.
 struct Chunk {
-    detail::PageArray<Rec> recs;
+    kvt::PageArray<Rec> recs;
     const char* stop = nullptr; // first character after the last record read
     bool marker = false;        // stopped at an end-of-data line
     bool numbered = false;      // records carry numbers ("-12 face ...")
@@ -637,7 +633,7 @@ class Records {
                                                  first_.begin() - 1);
         return chunks_[chunk][index - first_[chunk]];
     }
-    void add(detail::PageArray<Rec>&& chunk) {
+    void add(kvt::PageArray<Rec>&& chunk) {
         first_.push_back(first_.back() + chunk.size());
         chunks_.push_back(std::move(chunk));
     }
@@ -645,7 +641,7 @@ class Records {
     bool marker = false; // the record area ended at an end-of-data line
 
   private:
-    std::vector<detail::PageArray<Rec>> chunks_;
+    std::vector<kvt::PageArray<Rec>> chunks_;
     std::vector<size_t> first_{0};
 };
 
@@ -653,7 +649,7 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
                      Problem& problem) {
     const char* end = text.end;
     const size_t size = static_cast<size_t>(end - start);
-    const unsigned parts = detail::rangesFor(size, 4 * threads, size_t(1) << 20);
+    const unsigned parts = kvt::rangesFor(size, size_t(1) << 20, 4 * threads);
     std::vector<const char*> cuts(parts + 1);
     cuts[0] = start;
     cuts[parts] = end;
@@ -665,10 +661,13 @@ bool tokenizeRecords(const Text& text, const char* start, int version, unsigned 
     }
 
     std::vector<Chunk> chunks(parts);
-    detail::forEachPiece(parts, parts, threads, [&](size_t begin, size_t stop, unsigned) {
-        for (size_t i = begin; i < stop; ++i)
-            Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
-    });
+    kvt::forEachRange(
+        parts, parts,
+        [&](size_t begin, size_t stop, unsigned) {
+            for (size_t i = begin; i < stop; ++i)
+                Tokenizer(text.begin, cuts[i], end, version).run(cuts[i + 1], chunks[i]);
+        },
+        threads);
 
     // Every chunk but the last must stop exactly where the next one starts; if
     // a guessed boundary was wrong, read the whole text in one pass instead.
@@ -1010,11 +1009,12 @@ class Builder {
             return fail(SatErrorKind::NotABody, bodyIndex,
                         "body record holds no faces (a wire or empty body)");
 
-        const unsigned parts = detail::rangesFor(faces.size(), 4 * threads_, 4096);
+        const unsigned parts = kvt::rangesFor(faces.size(), 4096, 4 * threads_);
         std::vector<FacePart> partsOut(parts);
-        detail::forEachPiece(faces.size(), parts, threads_, [&](size_t begin, size_t end, unsigned part) {
-            walkFaces(faces, begin, end, partsOut[part]);
-        });
+        kvt::forEachRange(
+            faces.size(), parts,
+            [&](size_t begin, size_t end, unsigned part) { walkFaces(faces, begin, end, partsOut[part]); },
+            threads_);
         bool open = false;
         for (FacePart& part : partsOut) {
             if (part.error) {
@@ -1073,8 +1073,8 @@ class Builder {
     // against it. A mirroring transform turns every loop around.
     void orderLoops(Polyhedron& body, bool mirrored) const {
         const size_t faceCount = body.faceCount();
-        const unsigned parts = detail::rangesFor(faceCount, threads_, 8192);
-        detail::forEachRange(faceCount, parts, [&](size_t begin, size_t end, unsigned) {
+        const unsigned parts = kvt::rangesFor(faceCount, 8192, threads_);
+        kvt::forEachRange(faceCount, parts, [&](size_t begin, size_t end, unsigned) {
             std::vector<uint32_t> sizes;
             for (size_t f = begin; f < end; ++f) {
                 const uint32_t firstLoop = body.faceLoopStart[f];
@@ -1130,7 +1130,7 @@ class Builder {
     bool marker_;
     const SatHeader& header_;
     unsigned threads_;
-    detail::PageArray<int32_t> vertexMap_;            // record -> body vertex, -1 when not yet used
+    kvt::PageArray<int32_t> vertexMap_;               // record -> body vertex, -1 when not yet used
     std::unique_ptr<std::atomic<uint8_t>[]> claimed_; // per record: reached once from a list or loop
     std::vector<int32_t> touched_;                    // vertex records in order of first use
     SatError error_;
@@ -1141,7 +1141,7 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
     SatReadResult result;
     const char* records = readHeader(text, result.header, result.error);
     if (!records) return result;
-    const unsigned threads = detail::resolveThreadCount(options.threads);
+    const unsigned threads = kvt::threadCount(options.threads);
     Records parsed;
     Problem problem;
     const bool tokenized = tokenizeRecords(text, records, result.header.version, threads, parsed, problem);
@@ -1186,78 +1186,23 @@ SatReadResult readSatText(std::string_view text, const std::string& sourceName,
     }
 }
 
-namespace {
-
-// The bytes of a file: mapped from the page cache when the file allows it,
-// read into memory otherwise.
-class FileBytes {
-  public:
-    FileBytes() = default;
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() {
-        if (map_) munmap(map_, size_);
-    }
-
-    // Returns an empty text on success, else why the file cannot be read.
-    std::string open(const std::string& path) {
-        struct Descriptor {
-            int fd;
-            ~Descriptor() {
-                if (fd >= 0) ::close(fd);
-            }
-        } file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-        if (file.fd < 0) return std::string("cannot open the SAT file: ") + std::strerror(errno);
-        struct stat info {};
-        if (fstat(file.fd, &info) != 0)
-            return std::string("cannot read the SAT file: ") + std::strerror(errno);
-        if (S_ISDIR(info.st_mode)) return "cannot read the SAT file: it is a folder";
-        if (S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* map = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ,
-                             MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-            if (map != MAP_FAILED) {
-                map_ = map;
-                size_ = static_cast<size_t>(info.st_size);
-                return {};
-            }
-        }
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-            if (got == 0) break;
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                return std::string("cannot read the SAT file: ") + std::strerror(errno);
-            }
-            copy_.append(buffer, static_cast<size_t>(got));
-        }
-        return {};
-    }
-
-    std::string_view text() const {
-        return map_ ? std::string_view(static_cast<const char*>(map_), size_) : std::string_view(copy_);
-    }
-
-  private:
-    void* map_ = nullptr;
-    size_t size_ = 0;
-    std::string copy_;
-};
-
-} // namespace
-
 SatReadResult readSatFile(const std::string& path, const SatReadOptions& options) {
     try {
         detail::StageClock clock;
-        FileBytes bytes;
-        const std::string fault = bytes.open(path);
+        kvt::FileBytes bytes;
+        const bool loaded = bytes.load(path, kvt::FileBytes::Hold::Mapping);
         clock.lap("read: open and map");
-        if (!fault.empty()) {
+        if (!loaded) {
             SatReadResult result;
-            result.error = SatError{SatErrorKind::FileAccess, path, 0, fault};
+            const std::string why = bytes.failure() == kvt::FileBytes::Failure::Open
+                                        ? "cannot open the SAT file: "
+                                        : "cannot read the SAT file: ";
+            result.error =
+                SatError{SatErrorKind::FileAccess, path, 0,
+                         why + (bytes.error() == EISDIR ? "it is a folder" : std::strerror(bytes.error()))};
             return result;
         }
-        const std::string_view text = bytes.text();
+        const std::string_view text = bytes.bytes();
         return readText(Text{text.data(), text.data() + text.size(), path}, options);
     } catch (const std::bad_alloc&) {
         SatReadResult result;

@@ -12,8 +12,10 @@
 // ring of its coedges.
 #include "kvformats/sat.h"
 
-#include "page_array.h"
-#include "parallel_ranges.h"
+#include "kvtoolkit/page_array.h"
+#include "kvtoolkit/parallel.h"
+
+#include <tbb/parallel_pipeline.h>
 #include "stage_clock.h"
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -29,7 +30,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace kvf {
 
@@ -72,21 +72,20 @@ struct BodyPlan {
     uint64_t vertexBase = 0; // first vertex record
     uint64_t end = 0;        // one past the last record of the body
 
-    detail::PageArray<uint32_t> loopFace; // face of each loop
-    detail::PageArray<uint32_t>
-        cornerEdge;                      // edge of each loop corner (the coedge from this corner to the next)
-    detail::PageArray<uint32_t> partner; // next corner on the same edge, kNone when the edge has one coedge
-    detail::PageArray<uint32_t> edgeLow; // edges run from the lower to the higher vertex index
-    detail::PageArray<uint32_t> edgeHigh;
-    detail::PageArray<uint32_t> edgeCorner; // first corner of each edge
-    detail::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
-    detail::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
-    detail::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
+    kvt::PageArray<uint32_t> loopFace;   // face of each loop
+    kvt::PageArray<uint32_t> cornerEdge; // edge of each loop corner (the coedge from this corner to the next)
+    kvt::PageArray<uint32_t> partner;    // next corner on the same edge, kNone when the edge has one coedge
+    kvt::PageArray<uint32_t> edgeLow;    // edges run from the lower to the higher vertex index
+    kvt::PageArray<uint32_t> edgeHigh;
+    kvt::PageArray<uint32_t> edgeCorner; // first corner of each edge
+    kvt::PageArray<uint32_t> vertexSlot; // body vertex -> used-vertex number, kNone when unused
+    kvt::PageArray<uint32_t> usedVertex; // used-vertex number -> body vertex
+    kvt::PageArray<uint32_t> vertexEdge; // used-vertex number -> an edge ending there
     // Used-vertex number -> its coordinates as written ("x y z "), kPointStride
     // bytes each, the length in the last byte. A vertex's point is written in
     // its point record, in the curve of every edge starting there and in the
     // surface of every face starting there: formatted once, copied after.
-    detail::PageArray<char> pointText;
+    kvt::PageArray<char> pointText;
 
     std::string_view pointOf(uint32_t vertex) const {
         const char* text = pointText.data() + kPointStride * size_t(vertexSlot[vertex]);
@@ -148,7 +147,7 @@ std::string validate(const Polyhedron& body, size_t bodyIndex) {
 }
 
 // Fills `array` with `count` copies of `value`.
-void assign(detail::PageArray<uint32_t>& array, size_t count, uint32_t value) {
+void assign(kvt::PageArray<uint32_t>& array, size_t count, uint32_t value) {
     array.resize(count);
     std::fill(array.begin(), array.end(), value);
 }
@@ -169,7 +168,7 @@ void planBody(BodyPlan& plan) {
                   plan.loopFace.begin() + body.faceLoopStart[f + 1], f);
 
     // Each corner's segment to the next corner, by lower then higher vertex.
-    detail::PageArray<uint32_t> higher, bucket, lowerOf;
+    kvt::PageArray<uint32_t> higher, bucket, lowerOf;
     higher.resize(corners);
     lowerOf.resize(corners);
     assign(bucket, static_cast<size_t>(vertices) + 1, 0);
@@ -184,16 +183,16 @@ void planBody(BodyPlan& plan) {
     }
     for (uint32_t v = 0; v < vertices; ++v)
         bucket[v + 1] += bucket[v];
-    detail::PageArray<uint32_t> order;
+    kvt::PageArray<uint32_t> order;
     order.resize(corners);
     {
-        detail::PageArray<uint32_t> fill;
+        kvt::PageArray<uint32_t> fill;
         fill.resize(vertices);
         std::copy(bucket.begin(), bucket.end() - 1, fill.begin());
         for (uint32_t c = 0; c < corners; ++c)
             order[fill[lowerOf[c]]++] = c;
     }
-    detail::PageArray<uint32_t>().swap(lowerOf);
+    kvt::PageArray<uint32_t>().swap(lowerOf);
 
     plan.cornerEdge.resize(corners);
     assign(plan.partner, corners, kNone);
@@ -275,7 +274,7 @@ void formatPoints(BodyPlan& plan, size_t begin, size_t end) {
 // Writes into a reused buffer that holds room for the worst case.
 class Out {
   public:
-    explicit Out(detail::PageArray<char>& buffer) : buffer_(buffer) {}
+    explicit Out(kvt::PageArray<char>& buffer) : buffer_(buffer) {}
     void reserve(size_t bytes) {
         buffer_.resize(bytes);
         p_ = buffer_.data();
@@ -304,7 +303,7 @@ class Out {
     }
 
   private:
-    detail::PageArray<char>& buffer_;
+    kvt::PageArray<char>& buffer_;
     char* p_ = nullptr;
 };
 
@@ -462,7 +461,7 @@ struct Piece {
 
 // Returns the number of bytes written to the buffer.
 size_t formatPiece(const Piece& piece, const BodyPlan& plan, const Formatter& formatter,
-                   detail::PageArray<char>& buffer) {
+                   kvt::PageArray<char>& buffer) {
     Out out(buffer);
     const Polyhedron& body = *plan.body;
     switch (piece.block) {
@@ -530,7 +529,7 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         std::string fault = validate(*bodies[b], b);
         if (!fault.empty()) return fault;
     }
-    const unsigned threads = detail::resolveThreadCount(options.threads);
+    const unsigned threads = kvt::threadCount(options.threads);
     clock.lap("write: check bodies");
 
     std::vector<BodyPlan> plans(bodies.size());
@@ -543,8 +542,9 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         BodyPlan& plan = plans[b];
         plan.pointText.resize(kPointStride * plan.usedVertex.size());
         const size_t used = plan.usedVertex.size();
-        detail::forEachRange(used, detail::rangesFor(used, threads, 4096),
-                             [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); });
+        kvt::forEachRange(
+            used, kvt::rangesFor(used, 4096, threads),
+            [&](size_t begin, size_t end, unsigned) { formatPoints(plan, begin, end); }, threads);
     }
     clock.lap("write: plan (edges, vertices, point texts)");
 
@@ -571,97 +571,44 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
         return failure;
     }
 
-    // Workers format pieces in any order but stay within a window ahead of the
-    // sink; the calling thread hands finished pieces to the sink in order.
-    // Piece i is formatted into buffer i % window, free again once piece
-    // i - window has gone to the sink.
+    // Pieces are formatted in parallel, at most a window ahead of the sink,
+    // and handed to the sink in order. Piece i is formatted into buffer
+    // i % window, free again once piece i - window has gone to the sink: the
+    // pipeline lets no more than `window` pieces be under way at once.
     const size_t window = 3 * static_cast<size_t>(threads);
-    std::vector<detail::PageArray<char>> buffers(window);
+    std::vector<kvt::PageArray<char>> buffers(window);
     std::vector<size_t> lengths(pieces.size(), 0);
-    std::vector<char> ready(pieces.size(), 0);
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t handed = 0;
-    std::atomic<size_t> next{0};
-    bool stop = false;
-    // A worker's failure (out of memory) stops the others and is thrown
-    // again on the calling thread, rather than ending the process.
-    std::exception_ptr workerError;
-    auto work = [&] {
-        try {
-            for (;;) {
-                const size_t i = next.fetch_add(1);
-                if (i >= pieces.size()) return;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return stop || i < handed + window; });
-                    if (stop) return;
-                }
-                const Piece& piece = pieces[i];
-                lengths[i] =
-                    formatPiece(piece, plans[piece.body], formatters[piece.body], buffers[i % window]);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    ready[i] = 1;
-                }
-                changed.notify_all();
-            }
-        } catch (...) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (!workerError) workerError = std::current_exception();
-                stop = true;
-            }
-            changed.notify_all();
-        }
-    };
-    // The workers are stopped and joined on every way out, a sink that
-    // throws included.
-    struct Workers {
-        std::vector<std::thread> threads;
-        std::mutex& mutex;
-        std::condition_variable& changed;
-        bool& stop;
-        ~Workers() {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            for (std::thread& thread : threads)
-                if (thread.joinable()) thread.join();
-        }
-    } workers{{}, mutex, changed, stop};
-    const size_t workerCount = std::min<size_t>(threads, pieces.size());
-    for (size_t t = 0; t < workerCount; ++t) {
-        // Fewer workers when no more threads can be had; none at all is a failure.
-        try {
-            workers.threads.emplace_back(work);
-        } catch (...) {
-            if (workers.threads.empty()) throw;
-            break;
-        }
-    }
-    double sinkSeconds = 0; // of the calling thread, handing the text on
-    for (size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return ready[i] != 0 || workerError; });
-            if (workerError) break;
-        }
-        const auto sinkStart = std::chrono::steady_clock::now();
-        failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
-        sinkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            handed = i + 1;
-            if (!failure.empty()) stop = true;
-        }
-        changed.notify_all();
-    }
-    for (std::thread& worker : workers.threads)
-        worker.join();
-    if (workerError) std::rethrow_exception(workerError);
+    size_t next = 0;
+    std::atomic<bool> failed{false};
+    double sinkSeconds = 0; // of the thread handing the text on
+    kvt::withThreads(threads, [&] {
+        tbb::parallel_pipeline(
+            window,
+            tbb::make_filter<void, size_t>(tbb::filter_mode::serial_in_order,
+                                           [&](tbb::flow_control& control) -> size_t {
+                                               if (next == pieces.size() || failed) {
+                                                   control.stop();
+                                                   return 0;
+                                               }
+                                               return next++;
+                                           }) &
+                tbb::make_filter<size_t, size_t>(tbb::filter_mode::parallel,
+                                                 [&](size_t i) {
+                                                     const Piece& piece = pieces[i];
+                                                     lengths[i] = formatPiece(piece, plans[piece.body],
+                                                                              formatters[piece.body],
+                                                                              buffers[i % window]);
+                                                     return i;
+                                                 }) &
+                tbb::make_filter<size_t, void>(tbb::filter_mode::serial_in_order, [&](size_t i) {
+                    if (failed) return;
+                    const auto sinkStart = std::chrono::steady_clock::now();
+                    failure = sink(std::string_view(buffers[i % window].data(), lengths[i]));
+                    sinkSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - sinkStart).count();
+                    if (!failure.empty()) failed = true;
+                }));
+    });
     if (failure.empty()) failure = sink("End-of-ACIS-data \n");
     clock.lap("write: format and hand on");
     if (detail::stageReport) detail::stageReport("write:   of which handing on (file write)", sinkSeconds);

@@ -18,6 +18,10 @@ import ezdxf
 from ezdxf.acis import api as acis
 from ezdxf.render import MeshBuilder, forms
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kvpeer import registry, volume  # noqa: E402
+import kvpeer  # noqa: E402
+
 CADHOST, MODULE, PEER = sys.argv[1:4]
 failures = []
 
@@ -27,27 +31,8 @@ def check(name, condition, detail=""):
         failures.append(f"{name}: {detail}")
 
 
-def registry(path, result, limit):
-    with open(path, "w", newline="") as f:
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
-                f'"Result"=dword:{result & 0xFFFFFFFF:08x}\r\n"Facetres"="0.5"\r\n'
-                f'"Limit"=dword:{limit & 0xFFFFFFFF:08x}\r\n')
-
-
 def run(drawing, script, saved, reg):
-    env = dict(os.environ, CADHOST_REGISTRY=reg)
-    done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", "--save", saved, drawing],
-                          input=script, capture_output=True, text=True, env=env, timeout=600)
-    return done.returncode, done.stdout + done.stderr
-
-
-def volume(mesh):
-    total = 0.0
-    for face in mesh.faces:
-        p = [mesh.vertices[i] for i in face]
-        for k in range(1, len(p) - 1):
-            total += p[0].dot(p[k].cross(p[k + 1])) / 6.0
-    return total
+    return kvpeer.run_cadhost(CADHOST, MODULE, drawing, script, saved, reg, timeout=600)
 
 
 def result_mesh(entity):

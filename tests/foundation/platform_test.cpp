@@ -10,6 +10,7 @@
 #include "TVKGUI.h"
 #include "afxwin.h"
 #include "kvregistry.h"
+#include "kvconsole.h"
 #include "kvformat.h"
 #include "testhost.h"
 #include "windows.h"
@@ -220,6 +221,31 @@ TEST_F(HostTest, MessageBoxShowsCaptionAndTextAndOnlyAsksWhenItMust) {
     EXPECT_EQ(IDNO, MessageBoxW(nullptr, L"Go on?", L"Question", MB_YESNO));
     console.answers = {L"^C"};
     EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, L"Go on?", L"Question", MB_YESNOCANCEL));
+}
+
+// Every box, form and prompt matches its answers through these.
+TEST(ConsoleAnswers, MatchWholeTextsKeysAndUniqueStarts) {
+    const std::vector<kvconsole::Choice> choices = {
+        {L"Mesh", L"201"}, {L"Solid", L"202"}, {L"Solid only", L"203"}};
+    struct Case {
+        const wchar_t* answer;
+        size_t count;
+        size_t index;
+    };
+    const Case cases[] = {{L"mesh", 1, 0}, {L"M", 1, 0}, {L"203", 1, 2}, {L"SOLID", 1, 1}, {L"Solid o", 1, 2},
+                          {L"So", 2, 1},   {L"x", 0, 0}, {L"", 0, 0},    {L"20", 0, 0}};
+    for (const Case& c : cases) {
+        const kvconsole::Match match = kvconsole::MatchChoice(choices, c.answer);
+        EXPECT_EQ(c.count, match.count) << kvwin32::ToUtf8(c.answer);
+        if (c.count) {
+            EXPECT_EQ(c.index, match.index) << kvwin32::ToUtf8(c.answer);
+        }
+    }
+    for (const wchar_t* cancel : {L"^C", L"^c", L" ^C\t"})
+        EXPECT_TRUE(kvconsole::IsCancel(cancel));
+    for (const wchar_t* other : {L"^", L"C", L"^C^C", L""})
+        EXPECT_FALSE(kvconsole::IsCancel(other));
+    EXPECT_EQ(L"a b", kvconsole::Trimmed(L" \ta b \t"));
 }
 
 TEST_F(HostTest, RegistryFileIsRegedit4AndKeepsWhatItDoesNotKnow) {

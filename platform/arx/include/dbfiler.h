@@ -47,6 +47,8 @@ class ACAD_API AcDbDxfFiler {
 
     static double toDouble(std::string_view value);
     static long toInt(std::string_view value);
+    // The value without the blanks around it and the '\r' of a CR LF line end.
+    static std::string_view trimmed(std::string_view value);
     // The number a group of the record holds. A value that is not a number
     // marks the record bad (the first such group is kept for the message)
     // and reads as 0.

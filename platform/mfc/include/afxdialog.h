@@ -1,16 +1,11 @@
 #pragma once
 // Modal dialogs made from a template resource, their data exchange and
-// message maps. On the console host a modal dialog is a form on the command
-// line generated from its template (see CDialog::DoModal).
-#include <memory>
-
+// message maps. The window manager (DialogBoxParamW) shows the dialog and its
+// controls; CDialog is its dialog procedure.
 #include "winresource.h"
 
 class CDialog;
 class CDataExchange;
-
-#define WM_COMMAND 0x0111
-#define BN_CLICKED 0
 
 // A message map: handlers by message, notification code and control id,
 // chained to the base class's map.
@@ -27,10 +22,6 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP* (*pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
-
-// Sends a message to a control of a dialog that is showing; 0 for a handle
-// that names no control.
-MFC_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The module whose resources hold the named resource: the current resource
 // module first, then the extension modules in MFC's chain; the current
@@ -77,13 +68,10 @@ class MFC_API CDialog : public CWnd {
     CWnd* m_pParentWnd;
 
   private:
-    struct Window;
-    friend class CDataExchange;
     // Runs the handler of a command in the message maps; false when no map has one.
     bool DispatchCommand(UINT id);
-    void RunForm();
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    std::unique_ptr<Window> m_window;
     INT_PTR m_nModalResult = -1;
 };
 

@@ -28,4 +28,5 @@
 #include "opennurbs_polycurve.h"
 #include "opennurbs_nurbssurface.h"
 #include "opennurbs_3dm_attributes.h"
+#include "opennurbs_instance.h"
 #include "opennurbs_archive.h"

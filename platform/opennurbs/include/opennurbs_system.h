@@ -38,6 +38,9 @@ class ON_CLASS ON {
         surface_object = 8,
         brep_object = 0x10,
         mesh_object = 0x20,
+        annotation_object = 0x200,
+        instance_definition = 0x8000,
+        instance_reference = 0x10000,
     };
 
     enum archive_mode { unknown_archive_mode = 0, read3dm = 1, write3dm = 2 };

@@ -38,6 +38,21 @@ typedef void* HGLOBAL;
 
 #define IDC_STATIC (-1)
 
+// Messages a dialog procedure hears and the messages of its controls.
+#define WM_GETDLGCODE 0x0087
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define BN_CLICKED 0
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_BUTTON 0x2000
+#define GW_HWNDNEXT 2
+#define GWL_STYLE (-16)
+#define LOWORD(value) (static_cast<WORD>(static_cast<uintptr_t>(value) & 0xFFFF))
+#define HIWORD(value) (static_cast<WORD>((static_cast<uintptr_t>(value) >> 16) & 0xFFFF))
+#define MAKEWPARAM(low, high)                                                                                \
+    (static_cast<WPARAM>(static_cast<DWORD>(static_cast<WORD>(low)) |                                        \
+                         (static_cast<DWORD>(static_cast<WORD>(high)) << 16)))
+
 // Button messages.
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -56,3 +71,28 @@ WIN32_API DWORD SizeofResource(HMODULE module, HRSRC resource);
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 #define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+
+// ---- Dialogs ---------------------------------------------------------------
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Shows the modal dialog of template templateName (DIALOGEX) of module and
+// returns the result given to EndDialog. The procedure hears WM_INITDIALOG
+// (with initParam), then WM_COMMAND (BN_CLICKED) for each button the user
+// presses. On the console host the dialog is a form on the command line
+// generated from its template; a cancel or the end of the input presses
+// Cancel. -1 when the module holds no such template, or it is damaged (said
+// on the command line with the offset where it went wrong).
+WIN32_API INT_PTR DialogBoxParamW(HINSTANCE module, LPCWSTR templateName, HWND owner, DLGPROC dialogProcedure,
+                                  LPARAM initParam);
+WIN32_API BOOL EndDialog(HWND dialog, INT_PTR result);
+// The control with this id of a showing dialog; null otherwise.
+WIN32_API HWND GetDlgItem(HWND dialog, int id);
+// GW_HWNDNEXT: the next control of the same dialog, in template order.
+WIN32_API HWND GetWindow(HWND window, UINT command);
+// GWL_STYLE: the style of a control or a dialog.
+WIN32_API LONG GetWindowLongW(HWND window, int index);
+// False once the dialog that made the window has ended.
+WIN32_API BOOL IsWindow(HWND window);
+// Sends a message to a control of a dialog that is showing; 0 for a handle
+// that names no control.
+WIN32_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 #include "kvconsole.h"
 
 #include <cstdio>
+#include <cwctype>
 #include <iostream>
 #include <string>
 
@@ -39,7 +40,38 @@ void Write(const std::wstring& text) {
 }
 bool ReadLine(const std::wstring& prompt, std::wstring& line) {
     if (!current->readLine(prompt, line)) return false;
-    return line != kCancelToken;
+    return !IsCancel(line);
+}
+bool ReadAnswer(const std::wstring& prompt, std::wstring& answer) {
+    if (!ReadLine(prompt, answer)) return false;
+    answer = Trimmed(answer);
+    return true;
+}
+std::wstring Trimmed(const std::wstring& text) {
+    const size_t first = text.find_first_not_of(L" \t");
+    if (first == std::wstring::npos) return {};
+    return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& start) {
+    if (start.empty() || start.size() > text.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (towlower(static_cast<wint_t>(text[i])) != towlower(static_cast<wint_t>(start[i]))) return false;
+    return true;
+}
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+    return a.size() == b.size() && (a.empty() || StartsWithNoCase(a, b));
+}
+bool IsCancel(const std::wstring& answer) {
+    return EqualsNoCase(Trimmed(answer), kCancelToken);
+}
+Match MatchChoice(const std::vector<Choice>& choices, const std::wstring& answer) {
+    Match match;
+    if (answer.empty()) return match;
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (EqualsNoCase(choices[i].text, answer) || choices[i].key == answer) return {i, 1};
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (StartsWithNoCase(choices[i].text, answer) && match.count++ == 0) match.index = i;
+    return match;
 }
 bool InputEnded() {
     return current->ended();

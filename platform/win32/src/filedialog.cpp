@@ -36,11 +36,8 @@ std::vector<FileType> FileTypes(LPCWSTR filter) {
     return types;
 }
 
-std::wstring Trimmed(const std::wstring& text) {
-    const size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return {};
-    const size_t last = text.find_last_not_of(L" \t");
-    std::wstring out = text.substr(first, last - first + 1);
+// A name may be typed in quotes, as the platform's dialog takes it.
+std::wstring Unquoted(std::wstring out) {
     if (out.size() >= 2 && out.front() == L'"' && out.back() == L'"') out = out.substr(1, out.size() - 2);
     return out;
 }
@@ -117,8 +114,8 @@ BOOL RunFileForm(LPOPENFILENAMEW ofn, bool save) {
                                 (defaultName.empty() ? L"" : L" <" + defaultName + L">") + L": ";
     for (;;) {
         std::wstring answer;
-        if (!kvconsole::ReadLine(prompt, answer)) return FALSE;
-        answer = Trimmed(answer);
+        if (!kvconsole::ReadAnswer(prompt, answer)) return FALSE;
+        answer = Unquoted(answer);
         // "[n]" picks the file type listed under that number.
         if (answer.size() >= 3 && answer.front() == L'[' && answer.back() == L']' && !types.empty()) {
             const std::wstring number = answer.substr(1, answer.size() - 2);

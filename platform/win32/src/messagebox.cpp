@@ -1,4 +1,3 @@
-#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -44,13 +43,6 @@ const wchar_t* IconName(UINT type) {
     }
 }
 
-bool StartsWithNoCase(const std::wstring& label, const std::wstring& answer) {
-    if (answer.empty() || answer.size() > label.size()) return false;
-    for (size_t i = 0; i < answer.size(); ++i)
-        if (towlower(static_cast<wint_t>(label[i])) != towlower(static_cast<wint_t>(answer[i]))) return false;
-    return true;
-}
-
 } // namespace
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
@@ -67,16 +59,19 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     }
     kvconsole::Write(box);
     std::wstring choices;
-    for (const Button& b : buttons)
+    std::vector<kvconsole::Choice> labels;
+    for (const Button& b : buttons) {
         choices += (choices.empty() ? L"" : L"/") + std::wstring(b.label);
+        labels.push_back({b.label, {}});
+    }
     // A box without a Cancel button answers its last button (No, Cancel,
     // Ignore) when the input ends, as closing the box would.
     int cancelAnswer = buttons.back().id;
     for (;;) {
         std::wstring answer;
-        if (!kvconsole::ReadLine(L"[" + choices + L"]: ", answer)) return cancelAnswer;
-        for (const Button& b : buttons)
-            if (StartsWithNoCase(b.label, answer)) return b.id;
+        if (!kvconsole::ReadAnswer(L"[" + choices + L"]: ", answer)) return cancelAnswer;
+        const kvconsole::Match match = kvconsole::MatchChoice(labels, answer);
+        if (match.count == 1) return buttons[match.index].id;
         kvconsole::Write(L"Please answer " + choices + L".\n");
     }
 }

@@ -98,3 +98,10 @@ void noteGone(AcDbDatabase::Impl* impl);
 
 // Case-insensitive name comparison of symbol tables.
 bool acdbNamesEqual(const std::wstring& a, const std::wstring& b);
+
+// An object's own DXF fields, written and read back into another of its
+// class; false when either side refuses them.
+bool acdbCopyDxfFields(const AcDbObject& from, AcDbObject& to);
+// A new, empty entity of the entity's exact class; null for a kind the host
+// cannot make.
+std::unique_ptr<AcDbEntity> acdbEmptyEntityLike(const AcDbEntity& entity);

@@ -237,3 +237,11 @@ bool rollBack(std::wstring& problem) {
 }
 
 } // namespace acdbUndo
+
+bool acdbCopyDxfFields(const AcDbObject& from, AcDbObject& to) {
+    return CopyFields(from, to);
+}
+
+std::unique_ptr<AcDbEntity> acdbEmptyEntityLike(const AcDbEntity& entity) {
+    return EmptyEntityLike(entity);
+}

@@ -1,10 +1,6 @@
 // Reading ASCII DXF: a tokenizer that turns the file into group-code/value
 // tags, then a builder that makes the objects the drawing models and keeps
 // every other part of the file as it was read.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
@@ -13,8 +9,8 @@
 
 #include "dbproxy.h"
 #include "../db/dxfregistry.h"
-#include "buffers.h"
 #include "dxfsource.h"
+#include "kvtoolkit/parallel.h"
 #include "utf8.h"
 
 namespace {
@@ -38,11 +34,7 @@ std::string atLine(size_t line) {
 }
 
 std::string_view trimmed(std::string_view v) {
-    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
-        v.remove_prefix(1);
-    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
-        v.remove_suffix(1);
-    return v;
+    return AcDbDxfFiler::trimmed(v);
 }
 
 bool parseCode(std::string_view text, int& code) {
@@ -73,7 +65,7 @@ class Tags {
     void read(std::string_view bytes);
 
   private:
-    kvdxf::PageArray<AcDbDxfTag> m_tags;
+    kvt::PageArray<AcDbDxfTag> m_tags;
     size_t m_count = 0;
 };
 
@@ -89,7 +81,7 @@ void Tags::read(std::string_view bytes) {
         throw DxfError("it is a binary DXF file; this host reads ASCII DXF only");
     if (bytes.empty()) throw DxfError("the file is empty, expected an ASCII DXF drawing");
     const size_t n = bytes.size();
-    const unsigned parts = kvdxf::partsFor(n, size_t(1) << 20);
+    const unsigned parts = kvt::rangesFor(n, size_t(1) << 20);
     struct Part {
         size_t begin, end; // bytes, at line starts
         size_t line;       // 0-based index of the part's first line
@@ -100,7 +92,7 @@ void Tags::read(std::string_view bytes) {
         part[k].begin = k == 0 ? 0 : std::max(part[k - 1].begin, nextLine(bytes, n * k / parts));
     for (unsigned k = 0; k < parts; ++k)
         part[k].end = k + 1 < parts ? part[k + 1].begin : n;
-    kvdxf::forEachPart(parts, [&](unsigned k) {
+    kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
         size_t lines = 0;
         const char* p = bytes.data() + part[k].begin;
         const char* const end = bytes.data() + part[k].end;
@@ -130,8 +122,8 @@ void Tags::read(std::string_view bytes) {
         if (!trimmed(lastText).empty()) lastLine = lines;
     }
     m_count = lines / 2;
-    m_tags.allocate(m_count);
-    kvdxf::forEachPart(parts, [&](unsigned k) {
+    m_tags.resize(m_count);
+    kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
         part[k].badLine = 0;
         size_t line = part[k].line;
         size_t pos = part[k].begin;
@@ -625,54 +617,14 @@ void Builder::build() {
 AcDbDatabase::Impl::DxfSource::~DxfSource() = default;
 
 bool AcDbDatabase::Impl::DxfSource::load(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    auto fail = [fd](int error) {
-        ::close(fd);
-        errno = error;
-        return false;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(errno);
-    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
     // The drawing keeps its own copy of the file, never a mapping of it:
     // another program that shortens or rewrites the file while the drawing
     // is open must not change it, nor kill the host when it saves.
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        const size_t size = static_cast<size_t>(info.st_size);
-        kvdxf::resizeForOverwrite(m_read, size);
-        const unsigned parts = kvdxf::partsFor(size, size_t(16) << 20);
-        std::vector<int> errors(parts, 0);
-        kvdxf::forEachPart(parts, [&](unsigned k) {
-            size_t at = size * k / parts;
-            const size_t end = size * (k + 1) / parts;
-            while (at < end) {
-                const ssize_t got = ::pread(fd, &m_read[at], std::min(end - at, size_t(1) << 30), off_t(at));
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) {
-                    // Shortened while it was read: what was read is no drawing.
-                    errors[k] = got < 0 ? errno : EIO;
-                    return;
-                }
-                at += size_t(got);
-            }
-        });
-        for (const int error : errors)
-            if (error) return fail(error);
-        ::close(fd);
-        bytes = m_read;
-        return true;
+    if (!m_file.load(path, kvt::FileBytes::Hold::Copy)) {
+        errno = m_file.error();
+        return false;
     }
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(errno);
-        if (got == 0) break;
-        m_read.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    bytes = m_read;
+    bytes = m_file.bytes();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "../db/dbimpl.h"
 #include "dbfiler.h"
+#include "kvtoolkit/file_bytes.h"
 
 struct AcDbDatabase::Impl::DxfSource {
     DxfSource() = default;
@@ -32,7 +33,7 @@ struct AcDbDatabase::Impl::DxfSource {
     AcDbHandle plotStyleHandle; // of layer "0", for new layers
 
   private:
-    std::string m_read;
+    kvt::FileBytes m_file;
 };
 
 // The DXF release names of $ACADVER and the file versions they stand for.

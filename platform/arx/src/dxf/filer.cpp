@@ -7,7 +7,7 @@
 #include "dbfiler.h"
 #include "utf8.h"
 
-static std::string_view trim(std::string_view v) {
+std::string_view AcDbDxfFiler::trimmed(std::string_view v) {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
         v.remove_prefix(1);
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r'))
@@ -16,7 +16,7 @@ static std::string_view trim(std::string_view v) {
 }
 
 double AcDbDxfFiler::toDouble(std::string_view value) {
-    value = trim(value);
+    value = trimmed(value);
     if (value.empty()) return 0;
     char buffer[64];
     const size_t n = std::min(value.size(), sizeof buffer - 1);
@@ -26,7 +26,7 @@ double AcDbDxfFiler::toDouble(std::string_view value) {
 }
 
 long AcDbDxfFiler::toInt(std::string_view value) {
-    value = trim(value);
+    value = trimmed(value);
     if (!value.empty() && value.front() == '+') value.remove_prefix(1);
     long out = 0;
     const auto result = std::from_chars(value.data(), value.data() + value.size(), out);
@@ -43,7 +43,7 @@ long AcDbDxfFiler::toInt(std::string_view value) {
 }
 
 double AcDbDxfFiler::readDouble(const AcDbDxfTag& tag) const {
-    const std::string_view text = trim(tag.value);
+    const std::string_view text = trimmed(tag.value);
     char buffer[64];
     double value = 0;
     bool ok = !text.empty() && text.size() < sizeof buffer;
@@ -60,7 +60,7 @@ double AcDbDxfFiler::readDouble(const AcDbDxfTag& tag) const {
 }
 
 long AcDbDxfFiler::readInt(const AcDbDxfTag& tag) const {
-    std::string_view text = trim(tag.value);
+    std::string_view text = trimmed(tag.value);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     long value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -139,13 +139,6 @@ int RunHostOrRegistered(const std::wstring& typed, kvhost::CommandInput& input) 
     });
 }
 
-std::wstring Trimmed(const std::wstring& text) {
-    const size_t first = text.find_first_not_of(L" \t");
-    if (first == std::wstring::npos) return {};
-    const size_t last = text.find_last_not_of(L" \t");
-    return text.substr(first, last - first + 1);
-}
-
 } // namespace
 
 namespace kvhost {
@@ -159,7 +152,7 @@ bool IsHostCommand(const std::wstring& name) {
 }
 
 int RunCommandLine(const std::wstring& line) {
-    const std::wstring name = Trimmed(line);
+    const std::wstring name = kvconsole::Trimmed(line);
     if (name.empty()) return RTNONE;
     ConsoleInput input;
     return RunHostOrRegistered(name, input);

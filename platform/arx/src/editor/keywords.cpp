@@ -76,11 +76,7 @@ int acedGetKword(const ACHAR* prompt, ACHAR* result, size_t bufferLength) {
     if (!result || bufferLength == 0) return RTERROR;
     for (;;) {
         std::wstring answer;
-        if (!kvconsole::ReadLine(prompt ? prompt : L"", answer)) return RTCAN;
-        const size_t first = answer.find_first_not_of(L" \t");
-        answer = first == std::wstring::npos
-                     ? std::wstring()
-                     : answer.substr(first, answer.find_last_not_of(L" \t") - first + 1);
+        if (!kvconsole::ReadAnswer(prompt ? prompt : L"", answer)) return RTCAN;
         if (answer.empty()) {
             if (keywords.flags & RSG_NONULL) {
                 kvconsole::Write(L"\nRequires a keyword.\n");

@@ -34,9 +34,9 @@ std::wstring Upper(std::wstring text) {
     return text;
 }
 
+// A menu macro cancels a selection with *Cancel*.
 bool IsCancel(const std::wstring& word) {
-    const std::wstring upper = Upper(word);
-    return upper == L"^C" || upper == L"*CANCEL*";
+    return kvconsole::IsCancel(word) || kvconsole::EqualsNoCase(word, L"*Cancel*");
 }
 
 std::vector<std::wstring> Words(const std::wstring& line) {

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <thread>
 #include <vector>
 
-#include "../../dxf/buffers.h"
+#include "kvtoolkit/parallel.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerV
     if (begin == end) return; // R12-style records without subclass markers carry no ACIS data
     ++begin;
     const size_t count = static_cast<size_t>(end - begin);
-    const unsigned parts = kvdxf::partsFor(count, 1 << 15);
+    const unsigned parts = kvt::rangesFor(count, 1 << 15);
     struct Part {
         size_t begin, end;
         const AcDbDxfTag* marker; // the first subclass marker of the part, if any
@@ -88,7 +87,7 @@ void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerV
     std::vector<Part> part(parts);
     for (unsigned k = 0; k < parts; ++k)
         part[k] = {count * k / parts, count * (k + 1) / parts, nullptr, 0};
-    kvdxf::forEachPart(parts, [&](unsigned k) {
+    kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
         for (size_t i = part[k].begin; i < part[k].end; ++i)
             if (begin[i].code == 100) {
                 part[k].marker = begin + i;
@@ -111,7 +110,7 @@ void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerV
     }
     // Sizes, then each part decodes into its place.
     const size_t stopIndex = static_cast<size_t>(stop - begin);
-    kvdxf::forEachPart(parts, [&](unsigned k) {
+    kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
         size_t bytes = 0;
         for (size_t i = part[k].begin; i < std::min(part[k].end, stopIndex); ++i) {
             const AcDbDxfTag* tag = begin + i;
@@ -128,8 +127,8 @@ void acdbAcisDecode(const AcDbDxfFiler& filer, std::string& sat, short& modelerV
         total += bytes;
     }
     if (total == 0) return;
-    kvdxf::resizeForOverwrite(sat, total + 1);
-    kvdxf::forEachPart(parts, [&](unsigned k) {
+    kvt::resizeForOverwrite(sat, total + 1);
+    kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
         char* out = &sat[0] + part[k].bytes;
         for (size_t i = part[k].begin; i < std::min(part[k].end, stopIndex); ++i) {
             const AcDbDxfTag* tag = begin + i;
@@ -190,25 +189,31 @@ size_t lineEnd(std::string_view text, size_t at) {
 } // namespace
 
 AcDbAcisEncoder::AcDbAcisEncoder(AcDbDxfFiler& filer) : m_filer(filer) {
-    // partsFor never gives more parts than threads.
-    for (std::vector<kvdxf::PageArray<char>>& buffers : m_buffers)
-        buffers = std::vector<kvdxf::PageArray<char>>(kvdxf::threadCount());
+    // rangesFor never gives more ranges than threads.
+    for (std::vector<kvt::PageArray<char>>& buffers : m_buffers)
+        buffers = std::vector<kvt::PageArray<char>>(kvt::threadCount());
 }
 
 AcDbAcisEncoder::~AcDbAcisEncoder() {
-    if (m_writing.joinable()) m_writing.join();
+    finishWriting();
+}
+
+void AcDbAcisEncoder::finishWriting() {
+    if (!m_writingBusy) return;
+    m_writingBusy = false;
+    m_writing.wait();
 }
 
 void AcDbAcisEncoder::put(std::string_view sat) {
     constexpr size_t partBytes = size_t(4) << 20;
-    const unsigned parts = kvdxf::partsFor(sat.size(), 1 << 16);
+    const unsigned parts = kvt::rangesFor(sat.size(), 1 << 16);
     std::vector<size_t> cut(parts + 1);
     // Window after window of text, each cut into parts at line ends and
     // ciphered into one set of buffers while the other set is written out.
     // The buffers are kept from call to call so that only the first windows
     // touch fresh memory.
     for (size_t window = 0; window < sat.size(); m_set ^= 1) {
-        std::vector<kvdxf::PageArray<char>>& buffers = m_buffers[m_set];
+        std::vector<kvt::PageArray<char>>& buffers = m_buffers[m_set];
         std::vector<size_t>& used = m_used[m_set];
         const size_t windowEnd = lineEnd(sat, window + std::min(sat.size() - window, parts * partBytes) - 1);
         cut[0] = window;
@@ -216,11 +221,13 @@ void AcDbAcisEncoder::put(std::string_view sat) {
             cut[k] = std::max(cut[k - 1], lineEnd(sat, window + (windowEnd - window) * k / parts));
         cut[parts] = windowEnd;
         // The set about to be filled may still be on its way out.
-        if (m_writing.joinable() && m_writingSet == m_set) m_writing.join();
-        for (unsigned k = 0; k < parts; ++k)
-            buffers[k].allocate(encodedBound(cut[k + 1] - cut[k]));
+        if (m_writingSet == m_set) finishWriting();
+        for (unsigned k = 0; k < parts; ++k) {
+            buffers[k].clear();
+            buffers[k].resize(encodedBound(cut[k + 1] - cut[k]));
+        }
         used.assign(parts, 0);
-        kvdxf::forEachPart(parts, [&](unsigned k) {
+        kvt::forEachRange(parts, parts, [&](size_t, size_t, unsigned k) {
             const size_t from = cut[k], to = cut[k + 1];
             char* const start = buffers[k].data();
             char* out = start;
@@ -233,9 +240,10 @@ void AcDbAcisEncoder::put(std::string_view sat) {
             }
             used[k] = static_cast<size_t>(out - start);
         });
-        if (m_writing.joinable()) m_writing.join();
+        finishWriting();
         m_writingSet = m_set;
-        m_writing = std::thread([this, &buffers, &used] {
+        m_writingBusy = true;
+        m_writing.run([this, &buffers, &used] {
             for (size_t k = 0; k < used.size(); ++k)
                 if (used[k]) m_filer.writeRaw(std::string_view(buffers[k].data(), used[k]));
         });

@@ -4,13 +4,14 @@
 // the first in group 1, the rest in group 3. Solids of a few hundred thousand
 // faces hold hundreds of megabytes of it, so both directions run in parallel
 // parts straight into one buffer.
+#include <tbb/task_group.h>
+
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "../../dxf/buffers.h"
 #include "dbfiler.h"
+#include "kvtoolkit/page_array.h"
 
 // Reads the subclass AcDbModelerGeometry of the record: its group 70 into
 // modelerVersion and its SAT lines, joined by '\n' and ended by one, into sat.
@@ -30,11 +31,15 @@ class AcDbAcisEncoder {
     void put(std::string_view lines);
 
   private:
+    // Waits for the set on its way out, if any.
+    void finishWriting();
+
     AcDbDxfFiler& m_filer;
     // Two sets of buffers: one is written out while the next is ciphered.
-    std::vector<kvdxf::PageArray<char>> m_buffers[2];
+    std::vector<kvt::PageArray<char>> m_buffers[2];
     std::vector<size_t> m_used[2];
     int m_set = 0;
     int m_writingSet = -1;
-    std::thread m_writing;
+    bool m_writingBusy = false;
+    tbb::task_group m_writing;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Large scratch arrays taken from the kernel directly, in huge pages where the
-// system allows them. The codecs touch hundreds of megabytes of fresh memory;
+// system allows them. The codecs and the DXF reader and writer touch hundreds
+// of megabytes of fresh memory;
 // touched 4 KiB at a time that costs more than the parsing itself (each first
 // touch is a page fault, and on a virtual machine a dear one). Growth moves
 // the pages (mremap) instead of copying them, and freed arrays leave their
@@ -10,19 +11,25 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
-namespace kvf::detail {
+#include "parallel.h"
+
+namespace kvt {
+
+constexpr size_t kHugePage = size_t(2) << 20;
 
 // Mappings that PageArrays gave back, kept for the next ones: reading or
 // writing one large SAT text after another (the two operands of a Boolean)
 // then reuses pages that are already there instead of faulting in fresh ones.
-// What is kept is bounded (per shared library that links the codecs), the
+// What is kept is bounded (per shared library that links the toolkit), the
 // kept pages may be taken back by the kernel when memory runs short (they are
 // then fresh again on reuse), and everything goes back when the library is
 // unloaded.
@@ -136,6 +143,11 @@ template <class T> class PageArray {
         return data_[size_++];
     }
     void push_back(const T& value) { emplace_back() = value; }
+    void append(const T* values, size_t count) {
+        reserve(size_ + count);
+        std::memcpy(data_ + size_, values, count * sizeof(T));
+        size_ += count;
+    }
 
     void swap(PageArray& other) noexcept {
         std::swap(data_, other.data_);
@@ -146,8 +158,6 @@ template <class T> class PageArray {
     }
 
   private:
-    static constexpr size_t kHugePage = size_t(2) << 20;
-
     void grow(size_t count) {
         size_t bytes = std::max(count * sizeof(T), 2 * bytes_);
         if (bytes < kHugePage / 2) {
@@ -189,4 +199,31 @@ template <class T> class PageArray {
     bool mapped_ = false; // a mapping of its own, else a block of the C heap
 };
 
-} // namespace kvf::detail
+// Asks for huge pages for the whole 2 MiB pages inside [data, data + bytes).
+inline void adviseHugePages(void* data, size_t bytes) {
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// A string of `size` bytes about to be overwritten whole, for text that must
+// end in a std::string. Its pages are taken huge and first touched by several
+// threads at once: the zero fill of resize then runs over memory that is
+// there already.
+inline void resizeForOverwrite(std::string& text, size_t size) {
+    std::string().swap(text);
+    text.reserve(size);
+    if (size >= 4 * kHugePage) {
+        char* const data = &text[0];
+        adviseHugePages(data, size);
+        forEachRange(size, rangesFor(size, 4 * kHugePage), [data](size_t begin, size_t end, unsigned) {
+            // Bytes past the size are the string's own reserved storage.
+            volatile char* const p = data;
+            for (size_t i = begin; i < end; i += 4096)
+                p[i] = 0;
+        });
+    }
+    text.resize(size);
+}
+
+} // namespace kvt
