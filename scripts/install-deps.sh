@@ -1,14 +1,17 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when missing
 # (clang and its libFuzzer runtime for the fuzz targets among them), and the
-# npm packages of the peer tests when they have a package.json.
+# npm packages of the peer tests when they have a package.json. OpenCASCADE
+# divides curved faces into facets; Debian's 7.6 puts one header the mesher
+# needs (NCollection_AliasedArray.hxx) in its visualization package.
 set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake ninja-build libcgal-dev libgmp-dev libmpfr-dev libboost-dev libtbb-dev
 libeigen3-dev zlib1g-dev libcli11-dev libgtest-dev googletest libbenchmark-dev python3-ezdxf admesh
 assimp-utils fp-utils libchm-bin binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nodejs npm
-clang libclang-rt-14-dev"
+clang libclang-rt-14-dev
+libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev libocct-visualization-dev"
 
 missing=""
 for package in $PACKAGES; do

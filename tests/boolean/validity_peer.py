@@ -7,8 +7,9 @@ area, no crossing faces by CGAL's exact test) with the volume that CGAL's
 exact kernel gives for the same operands; a command that fails must say so
 and leave its operands as they were.
 
-A curved solid, which the modeller cannot read, fails every command that
-selects it and leaves the drawing as it was.
+A solid the modeller cannot read (a surface with no B-spline data of its
+own) fails every command that selects it and leaves the drawing as it was;
+the curved solids of AutoCAD's sample drawing combine.
 
 The named cases are the contacts that rounding breaks (spheres centred on
 the faces and corners of a box, tangent spheres, a torus halved through its
@@ -25,6 +26,7 @@ import json
 import math
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -289,30 +291,61 @@ def judge(manifest, work):
 
 
 def unreadable_operands(work):
-    """Solids the modeller cannot read (curved faces, in a drawing AutoCAD's
-    sample solids come from) are never taken for empty: each command says
-    why and fails, and the drawing saved afterwards holds what it held."""
-    source = os.path.join(args.samples, "dxf", "ezdxf_3dsolids_r2010.dxf")
+    """A solid the modeller cannot read (a procedural surface) is never taken
+    for empty: each command says why and fails, and the drawing saved
+    afterwards holds what it held. The curved solids of a drawing AutoCAD's
+    sample solids come from combine, and the results read back."""
+    source = os.path.join(work, "unreadable.dxf")
     saved = os.path.join(work, "unreadable_out.dxf")
     reg = os.path.join(work, "registry.reg")
+    doc = ezdxf.new("R2010")
+    msp = doc.modelspace()
+    for k in range(2):
+        Operand("solid", forms.cube().translate(2 * k, 0, 0)).make(msp, "0")
+    bad = Operand("solid", forms.cube().translate(0, 3, 0)).make(msp, "0")
+    lines = list(bad.sat)
+    first = next(i for i, line in enumerate(lines) if "plane-surface" in line)
+    lines[first] = re.sub(r"plane-surface .*#", "spline-surface $-1 -1 $-1 forward { exactsur 0 } I I I I #",
+                          lines[first])
+    bad.sat = lines
+    doc.saveas(source)
     before = ezdxf.readfile(source)
     solids = {e.dxf.handle: e for e in before.modelspace().query("3DSOLID")}
-    curved = [h for h, e in solids.items() if any("cone-surface" in l or "torus-surface" in l for l in e.sat)]
-    planar = [h for h in solids if h not in curved]
-    script = (f"KVUnion\n{planar[0]} {curved[0]}\n\nKVSubtract\n{planar[1]}\n\n{curved[1]}\n\n"
-              f"KVIntersect\n{curved[0]} {curved[1]}\n\n")
+    good, unreadable = list(solids)[:2], bad.dxf.handle
+    script = (f"KVUnion\n{good[0]} {unreadable}\n\nKVSubtract\n{good[1]}\n\n{unreadable}\n\n"
+              f"KVIntersect\n{unreadable} {good[0]}\n\n")
     for setting in (0, 1):
         kvpeer.registry(reg, setting, 0)
         rc, out = kvpeer.run_cadhost(args.cadhost, args.module, source, script, saved, reg)
         check(f"unreadable, Result {setting}: three failures",
               rc == 0 and out.count("Failure [Not Yet Implemented]") == 3, out)
-        for handle in curved:
-            check(f"unreadable, Result {setting}: the reader names {handle}", f"3DSOLID {handle}:" in out, out)
+        check(f"unreadable, Result {setting}: the reader names {unreadable}", f"3DSOLID {unreadable}:" in out, out)
         after = ezdxf.readfile(saved)
         kept = [(e.dxftype(), e.dxf.handle, e.dxf.layer) for e in after.modelspace()]
         check(f"unreadable, Result {setting}: drawing unchanged",
               kept == [(e.dxftype(), e.dxf.handle, e.dxf.layer) for e in before.modelspace()] and
               all(after.entitydb[h].sat == solids[h].sat for h in solids), kept)
+
+    sample = os.path.join(args.samples, "dxf", "ezdxf_3dsolids_r2010.dxf")
+    drawing = ezdxf.readfile(sample)
+    solids = {e.dxf.handle: e for e in drawing.modelspace().query("3DSOLID")}
+    curved = [h for h, e in solids.items() if any("cone-surface" in l or "torus-surface" in l for l in e.sat)]
+    planar = [h for h in solids if h not in curved]
+    script = f"KVUnion\n{planar[0]} {curved[0]}\n\nKVSubtract\n{planar[1]}\n\n{curved[1]}\n\n"
+    for setting in (0, 1):
+        kvpeer.registry(reg, setting, 0)
+        rc, out = kvpeer.run_cadhost(args.cadhost, args.module, sample, script, saved, reg)
+        check(f"curved, Result {setting}: both commands done", rc == 0 and "Failure" not in out, out)
+        after = ezdxf.readfile(saved)
+        results = [e for e in after.modelspace() if e.dxf.handle not in solids and e.dxftype() in
+                   ("3DSOLID", "POLYLINE")]
+        check(f"curved, Result {setting}: two results, operands gone",
+              len(results) == 2 and all(h not in after.entitydb or not after.entitydb[h].is_alive
+                                        for h in (planar[0], curved[0], curved[1])), [e.dxf.handle for e in results])
+        for entity in results:
+            mesh = kvpeer.surface(entity)
+            check(f"curved, Result {setting}: {entity.dxftype()} closed with volume",
+                  kvpeer.volume(mesh) > 0 and len(mesh.faces) > 0, len(mesh.faces))
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -11,10 +11,12 @@
 #include <kvmodeller/modeller.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "acedads.h"
 #include "dbbody.h"
 #include "dbregion.h"
 #include "dbsol3d.h"
@@ -332,6 +334,13 @@ TEST_F(SolidsTest, BadSatFilesGiveTheirStatusAndTheReadersMessage) {
     writeText(kTmp + "/version.sat", "99999 0 1 0\n@7 unknown 14 ACIS 99.0 NT 24 Mon Jan 01 00:00:00 2024\n"
                                      "1 9.9999999999999995e-07 1e-10\n");
     writeText(kTmp + "/empty.sat", "");
+    // A spline surface with no B-spline data of its own.
+    std::string procedural = good;
+    const size_t plane = procedural.find("plane-surface");
+    ASSERT_NE(plane, std::string::npos);
+    procedural.replace(plane, procedural.find(" #", plane) + 2 - plane,
+                       "spline-surface $-1 -1 $-1 forward { exactsur 0 } I I I I #");
+    writeText(kTmp + "/procedural.sat", procedural);
     const struct {
         const char* name;
         std::string path;
@@ -341,7 +350,7 @@ TEST_F(SolidsTest, BadSatFilesGiveTheirStatusAndTheReadersMessage) {
         {"truncated", kTmp + "/truncated.sat", Acad::eCannotRestoreFromAcisFile},
         {"unknown version", kTmp + "/version.sat", Acad::eCannotRestoreFromAcisFile},
         {"empty", kTmp + "/empty.sat", Acad::eCannotRestoreFromAcisFile},
-        {"curved", kSamples + "/sat/meshkit_sphere.sat", Acad::eNotYetImplemented},
+        {"procedural surface", kTmp + "/procedural.sat", Acad::eNotYetImplemented},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,25 +363,24 @@ TEST_F(SolidsTest, BadSatFilesGiveTheirStatusAndTheReadersMessage) {
     }
 }
 
-// Every sample SAT file reads, or is refused for its curved faces only. The
-// volumes are compared with ezdxf's in solids_peer.py.
-TEST_F(SolidsTest, SampleSatFilesReadIntoSolidsOrAreRefusedAsCurved) {
+// Every sample SAT file reads: planar bodies as polyhedra, curved ones kept
+// exactly and divided into facets on use. The volumes are compared with
+// ezdxf's in solids_peer.py.
+TEST_F(SolidsTest, SampleSatFilesReadIntoSolids) {
     int solids = 0, curved = 0;
     for (const auto& entry : fs::directory_iterator(kSamples + "/sat")) {
         SCOPED_TRACE(entry.path().filename().string());
         OwnedEntities read;
-        const Acad::ErrorStatus es = AcDbBody::acisIn(W(entry.path().string()).c_str(), read.list);
-        if (es == Acad::eNotYetImplemented) {
-            ++curved;
-            continue;
-        }
-        ASSERT_EQ(es, Acad::eOk);
+        ASSERT_EQ(AcDbBody::acisIn(W(entry.path().string()).c_str(), read.list), Acad::eOk);
         for (int i = 0; i < read.list.length(); ++i) {
             auto* solid = AcDb3dSolid::cast(read.at(i));
             ASSERT_TRUE(solid);
+            const bool exact = !solid->satText().empty();
             EXPECT_EQ(solid->cleanBody(), Acad::eOk);
             EXPECT_GT(volumeOf(*solid), 0);
-            ++solids;
+            // Reading and using a curved body leaves its text as read.
+            EXPECT_EQ(!solid->satText().empty(), exact);
+            ++(exact ? curved : solids);
         }
     }
     EXPECT_GE(solids, 8);
@@ -402,7 +410,14 @@ AcDbObjectId firstOfKind(AcDbDatabase* db, AcRxClass* kind, int skip = 0) {
     return found;
 }
 
-TEST_F(SolidsTest, CurvedSolidOfADrawingKeepsItsTextAndRefusesModelling) {
+void setFacetres(double value) {
+    resbuf rb{};
+    rb.restype = RTREAL;
+    rb.resval.rreal = value;
+    ASSERT_EQ(acedSetVar(L"FACETRES", &rb), RTNORM);
+}
+
+TEST_F(SolidsTest, CurvedSolidOfADrawingIsFacetedAtFacetresAndKeepsItsText) {
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(kSamples + "/dxf/ezdxf_torus_r2007.dxf"), error))
         << kvwin32::ToUtf8(error);
@@ -411,27 +426,48 @@ TEST_F(SolidsTest, CurvedSolidOfADrawingKeepsItsTextAndRefusesModelling) {
     AcDb3dSolid* torus = nullptr;
     ASSERT_EQ(acdbOpenObject(torus, id, AcDb::kForWrite), Acad::eOk);
     const std::string text = torus->satText();
-    EXPECT_FALSE(torus->isNull());
     ASSERT_NE(torus->body(), nullptr);
-    auto tool = solidOf(kvbench::box(0, 0, 0, 1, 1, 1));
-    EXPECT_EQ(torus->booleanOper(AcDb::kBoolUnite, tool.get()), Acad::eNotYetImplemented);
-    EXPECT_FALSE(tool->isNull());
-    // Its body handed to another solid stays what it is: never an empty
-    // operand, in either place of the Boolean.
+    // Major radius 32, minor 10: the facets lie inside, closer as FACETRES rises.
+    const double exact = 2 * M_PI * M_PI * 32 * 10 * 10;
+    double previous = HUGE_VAL;
+    size_t faces = 0;
+    for (const double facetres : {0.01, 0.5, 2.0}) {
+        SCOPED_TRACE(facetres);
+        setFacetres(facetres);
+        const double error = exact - volumeOf(*torus);
+        EXPECT_GT(error, 0);
+        EXPECT_LT(error, previous);
+        previous = error;
+        EXPECT_GT(kvtest::polyhedron(torus->body()).faceCount(), faces);
+        faces = kvtest::polyhedron(torus->body()).faceCount();
+        AcDbExtents box;
+        ASSERT_EQ(torus->getGeomExtents(box), Acad::eOk);
+        // Inside the exact box, by no more than the chord error of the coarsest division.
+        EXPECT_LE(box.maxPoint().z, 10 + 1e-9);
+        EXPECT_GE(box.minPoint().z, -10 - 1e-9);
+        EXPECT_GT(box.maxPoint().z, 10 * std::cos(M_PI / 8));
+    }
+    EXPECT_LT(previous, 2e-3 * exact);
+    setFacetres(0.5);
+    const double torusVolume = volumeOf(*torus);
+    // Its body in another solid keeps the text; Booleans combine the facets.
     for (const bool bodyIsTarget : {true, false}) {
         AcDb3dSolid copy;
         ASSERT_EQ(copy.setBody(torus->body()), Acad::eOk);
-        EXPECT_FALSE(copy.isNull());
         EXPECT_EQ(copy.satText(), text);
-        auto other = solidOf(kvbench::box(0, 0, 0, 1, 1, 1));
-        EXPECT_EQ(bodyIsTarget ? copy.booleanOper(AcDb::kBoolUnite, other.get())
+        auto other = solidOf(kvbench::box(0, 0, 0, 1, 1, 1)); // far from the torus
+        ASSERT_EQ(bodyIsTarget ? copy.booleanOper(AcDb::kBoolUnite, other.get())
                                : other->booleanOper(AcDb::kBoolSubtract, &copy),
-                  Acad::eNotYetImplemented);
-        EXPECT_NEAR(volumeOf(*other), 1, 1e-12);
+                  Acad::eOk);
+        EXPECT_NEAR(bodyIsTarget ? volumeOf(copy) : volumeOf(*other), bodyIsTarget ? torusVolume + 1 : 1,
+                    1e-9 * torusVolume);
+        // A combined curved solid follows FACETRES too.
+        if (bodyIsTarget) {
+            setFacetres(2);
+            EXPECT_GT(volumeOf(copy), torusVolume + 1);
+            setFacetres(0.5);
+        }
     }
-    EXPECT_EQ(torus->transformBy(AcGeMatrix3d::translation(AcGeVector3d(1, 0, 0))), Acad::eNotYetImplemented);
-    AcDbExtents box;
-    EXPECT_EQ(torus->getGeomExtents(box), Acad::eNotYetImplemented);
     torus->setColorIndex(2);
     torus->close();
     const std::string saved = kTmp + "/torus.dxf";

@@ -305,20 +305,17 @@ Status facet(const kvf::Brep& brep, double facetres, kvf::Polyhedron& out, std::
         fix->Perform();
         shape = fix->Shape();
 
-        // BRepMesh bounds both the angle between a segment and the tangents
-        // at its ends (half the angle the segment spans) and the chord error
-        // relative to each edge's and face's size: on a circle of radius r
-        // (size 2r) n segments leave r (1 - cos(pi / n)).
+        // BRepMesh bounds the angle between a segment and the tangents at
+        // its ends and the chord error relative to each edge's and face's
+        // size; measured on circles and spheres, it makes about twice the
+        // segments these bounds name, hence 2 pi / n for n per turn.
         const int n = segmentsPerTurn(facetres);
         IMeshTools_Parameters parameters;
-        const double F = getenv("KV_F") ? atof(getenv("KV_F")) : 1;
-        parameters.Angle = F * M_PI / n;
+        parameters.Angle = 2 * M_PI / n;
         parameters.AngleInterior = parameters.Angle;
         parameters.Relative = true;
-        parameters.Deflection = (1 - std::cos(F * M_PI / n)) / 2;
-        parameters.DeflectionInterior = parameters.Deflection * (getenv("KV_DI") ? atof(getenv("KV_DI")) : 1);
-        if (getenv("KV_AI")) parameters.AngleInterior *= atof(getenv("KV_AI"));
-        if (getenv("KV_CS")) parameters.ControlSurfaceDeflection = false;
+        parameters.Deflection = (1 - std::cos(2 * M_PI / n)) / 2;
+        parameters.DeflectionInterior = parameters.Deflection;
         parameters.MinSize = 1e-9 * size(brep);
         parameters.InParallel = true;
         BRepMesh_IncrementalMesh mesher(shape, parameters);

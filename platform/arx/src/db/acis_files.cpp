@@ -50,6 +50,14 @@ std::unique_ptr<AcDbEntity> entityWith(kvf::Polyhedron&& body, const ACHAR* file
     return entity;
 }
 
+template <class Entity> std::unique_ptr<AcDbEntity> entityWithText(std::string text, const ACHAR* fileName) {
+    auto entity = std::make_unique<Entity>();
+    AcDbAcisData& data = AcDbAcisAccess::data(*entity);
+    data.setSat(std::move(text));
+    data.source = fileName;
+    return entity;
+}
+
 } // namespace
 
 Acad::ErrorStatus AcDbBody::acisIn(const ACHAR* fileName, AcDbVoidPtrArray& entities) {
@@ -62,12 +70,19 @@ Acad::ErrorStatus AcDbBody::acisIn(const ACHAR* fileName, AcDbVoidPtrArray& enti
         printSatError(read.error);
         return kvacis::statusOfSatError(read.error.kind, exists);
     }
-    if (read.bodies.empty()) {
+    if (read.bodies.empty() && read.exactBodies.empty()) {
         acutPrintf(L"%s: no body in the file\n", fileName);
         return Acad::eCannotRestoreFromAcisFile;
     }
     // Built completely before any is handed over, so a failure adds none.
     std::vector<std::unique_ptr<AcDbEntity>> made;
+    // A body with curved faces keeps its own text, as a solid read from a
+    // drawing does, and is written back as it was read.
+    for (size_t i = 0; i < read.exactBodies.size(); ++i) {
+        std::string& text = read.exactTexts[i];
+        made.push_back(read.exactBodies[i].closed ? entityWithText<AcDb3dSolid>(std::move(text), fileName)
+                                                  : entityWithText<AcDbBody>(std::move(text), fileName));
+    }
     made.reserve(read.bodies.size());
     for (kvf::Polyhedron& body : read.bodies) {
         if (body.closed)

@@ -11,6 +11,11 @@
 struct AcDbModelerState {
     // The body with the modeller's record of its check.
     kvm::Body body;
+    // A solid with curved faces, as it was made (read exactly, or combined
+    // from such); `body` then holds its facets at `facetres` (0: none made
+    // yet), made again when FACETRES changes.
+    kvm::ShapePtr shape;
+    double facetres = 0;
     // Why the SAT text gives no modeller body (eNotYetImplemented for curved
     // geometry); eOk when `body` holds the entity's body.
     Acad::ErrorStatus status = Acad::eOk;
@@ -28,8 +33,9 @@ namespace kvacis {
 // The entity's modeller state, parsed from its SAT text on first use (a
 // failure is printed once, naming the data's source). Never null.
 AcDbModelerState& model(const AcDbAcisData& data);
-// eOk with the body when the state holds one the modeller can use; the
-// reason otherwise (printed when the text was first parsed).
+// eOk with the body when the state holds one the modeller can use (a curved
+// solid divided into facets at the current FACETRES); the reason otherwise
+// (printed when the text was first parsed, or when the facets fail).
 Acad::ErrorStatus usableBody(const AcDbAcisData& data, AcDbModelerState*& state);
 // Replaces the body; the SAT text kept from a drawing goes with the old body.
 AcDbModelerState& replaceBody(AcDbAcisData& data);

@@ -36,7 +36,7 @@ AcDbAcisData& AcDbAcisData::operator=(const AcDbAcisData& other) {
 }
 
 bool AcDbAcisData::isNull() const {
-    return !hasSat() && (!model || (model->body.empty() && model->status == Acad::eOk));
+    return !hasSat() && (!model || (model->body.empty() && !model->shape && model->status == Acad::eOk));
 }
 
 const std::string& AcDbAcisData::satText() const {
@@ -55,9 +55,16 @@ Acad::ErrorStatus AcDbAcisData::satOut(const std::function<void(std::string_view
         sink(*sat);
         return Acad::eOk;
     }
-    if (!model || model->body.empty()) {
+    if (!model || (model->body.empty() && !model->shape)) {
         sink({});
         return Acad::eOk;
+    }
+    // A curved solid that a change left without its text is written as its
+    // facets at the current FACETRES.
+    AcDbModelerState* state = nullptr;
+    if (const Acad::ErrorStatus es = kvacis::usableBody(*this, state); es != Acad::eOk) {
+        if (why) *why = state->message;
+        return es;
     }
     // ACIS 7.0 is what AutoCAD writes into R2000 to R2010 drawings.
     kvf::SatWriteOptions options;
@@ -87,6 +94,17 @@ AcDbModelerState& model(const AcDbAcisData& data) {
         acutPrintf(L"%s\n", kvwin32::FromUtf8(state.message).c_str());
         return state;
     }
+    // A text with curved faces is kept exactly; the bodies of the text make
+    // one solid.
+    if (!read.exactBodies.empty()) {
+        kvm::ShapePtr shape;
+        for (kvf::Brep& brep : read.exactBodies) {
+            kvm::ShapePtr part = kvm::Shape::exact(std::move(brep));
+            shape = shape ? kvm::Shape::combined(kvm::BooleanOperation::Unite, shape, part) : part;
+        }
+        state.shape = std::move(shape);
+        return state;
+    }
     // The lumps of all bodies of the text make one modeller body.
     kvf::Polyhedron body;
     for (kvf::Polyhedron& part : read.bodies) {
@@ -110,9 +128,27 @@ AcDbModelerState& model(const AcDbAcisData& data) {
     return state;
 }
 
+double currentFacetres() {
+    resbuf value{};
+    if (acedGetVar(L"FACETRES", &value) != RTNORM || value.restype != RTREAL) return 0.5;
+    return value.resval.rreal;
+}
+
 Acad::ErrorStatus usableBody(const AcDbAcisData& data, AcDbModelerState*& state) {
     state = &model(data);
-    return state->status;
+    if (state->status != Acad::eOk || !state->shape) return state->status;
+    const double facetres = currentFacetres();
+    if (state->facetres == facetres) return Acad::eOk;
+    kvm::Body facets;
+    std::string why;
+    if (state->shape->evaluate(facetres, facets, why) != kvm::Status::Ok) {
+        state->message = kvwin32::ToUtf8(data.source) + ": " + why;
+        acutPrintf(L"%s\n", kvwin32::FromUtf8(state->message).c_str());
+        return Acad::eGeneralModelingFailure;
+    }
+    state->body = std::move(facets);
+    state->facetres = facetres;
+    return Acad::eOk;
 }
 
 AcDbModelerState& replaceBody(AcDbAcisData& data) {
@@ -214,6 +250,14 @@ template <class Entity> Acad::ErrorStatus extentsOf(const Entity& entity, AcDbEx
 template <class Entity> Acad::ErrorStatus transformOf(Entity& entity, const AcGeMatrix3d& xform) {
     AcDbModelerState* state = nullptr;
     if (const Acad::ErrorStatus es = usable(entity, state); es != Acad::eOk) return es;
+    if (state->shape) {
+        // A curved solid moves exactly; its text goes, so a save writes its
+        // facets.
+        kvm::ShapePtr moved = kvm::Shape::transformed(state->shape, &xform.entry[0][0]);
+        if (!moved) return Acad::eInvalidInput;
+        kvacis::replaceBody(AcDbAcisAccess::data(entity)).shape = std::move(moved);
+        return Acad::eOk;
+    }
     if (state->body.empty()) return Acad::eOk;
     // Rounding the moved coordinates can bring faces of a thin part together,
     // so the moved body is checked again when it is next combined.
@@ -289,10 +333,22 @@ Acad::ErrorStatus AcDb3dSolid::booleanOper(AcDb::BoolOperType operation, AcDb3dS
             if (const kvm::Status status = kvm::check(state->body); status != kvm::Status::Ok)
                 return modelingFailure(status);
     kvm::Body result;
-    const kvm::Status status =
-        kvm::booleanOperation(static_cast<kvm::BooleanOperation>(operation), a->body, b->body, result);
+    const auto op = static_cast<kvm::BooleanOperation>(operation);
+    const kvm::Status status = kvm::booleanOperation(op, a->body, b->body, result);
     if (status != kvm::Status::Ok) return modelingFailure(status);
-    kvacis::replaceBody(m_acis).body = std::move(result);
+    // With a curved operand the result is kept as made, so that its facets
+    // follow FACETRES as the operands' do.
+    kvm::ShapePtr shape;
+    double facetres = 0;
+    if (a->shape || b->shape) {
+        auto shapeOf = [](const AcDbModelerState& s) { return s.shape ? s.shape : kvm::Shape::polyhedral(s.body); };
+        shape = kvm::Shape::combined(op, shapeOf(*a), shapeOf(*b));
+        facetres = a->shape ? a->facetres : b->facetres;
+    }
+    AcDbModelerState& combined = kvacis::replaceBody(m_acis);
+    combined.body = std::move(result);
+    combined.shape = std::move(shape);
+    combined.facetres = facetres;
     kvacis::replaceBody(solid->m_acis);
     return Acad::eOk;
 }
@@ -301,6 +357,7 @@ Acad::ErrorStatus AcDb3dSolid::cleanBody() {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
     AcDbModelerState* state = nullptr;
     if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    if (state->shape) return Acad::eOk; // exact faces have nothing to merge
     if (state->body.empty()) return modelingFailure(kvm::Status::Empty);
     kvm::Body cleaned = state->body;
     const bool merged = kvm::mergeCoplanarFaces(cleaned.edit());
