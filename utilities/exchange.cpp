@@ -2,10 +2,11 @@
 // and ACIS reader and writer; the host does all file parsing.
 #include <windows.h>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 #include "dbbody.h"
+#include "object_guards.h"
 #include "utilities.h"
 
 namespace {
@@ -17,19 +18,6 @@ int RunDxfIn(const CString& path) {
 void ZoomExtents() {
     acedCommand(RTSTR, L"_zoom", RTSTR, L"_extents", RTNONE);
 }
-
-// Entities opened for read by ExportSat, closed on every path.
-class OpenedEntities {
-  public:
-    ~OpenedEntities() {
-        for (AcDbEntity* entity : m_entities)
-            entity->close();
-    }
-    void add(AcDbEntity* entity) { m_entities.push_back(entity); }
-
-  private:
-    std::vector<AcDbEntity*> m_entities;
-};
 
 } // namespace
 
@@ -81,8 +69,7 @@ int ImportSat(const CString& path, const AcGeMatrix3d& transform, int zoom) {
     for (int i = 0; i < entities.length(); ++i) {
         std::unique_ptr<AcDbEntity> entity(static_cast<AcDbEntity*>(entities[i]));
         entity->transformBy(transform);
-        // An entity model space refuses belongs to no database: it is freed here.
-        if (AddToModelSpace(entity.get(), nullptr) == Acad::eOk) entity.release()->close();
+        AppendOrDelete(std::move(entity), [](AcDbEntity* taken) { return AddToModelSpace(taken, nullptr); });
     }
     if (zoom) ZoomExtents();
     if (entities.isEmpty()) {
@@ -94,13 +81,10 @@ int ImportSat(const CString& path, const AcGeMatrix3d& transform, int zoom) {
 
 int ExportSat(const AcArray<AcDbObjectId>& ids, const CString& path) {
     AcDbVoidPtrArray entities;
-    OpenedEntities opened;
+    std::deque<OpenedObject<AcDbEntity>> opened;
     for (int i = 0; i < ids.length(); ++i) {
-        AcDbEntity* entity = nullptr;
         // An entity that cannot be opened (erased, gone) is left out.
-        if (acdbOpenAcDbEntity(entity, ids[i], AcDb::kForRead) != Acad::eOk) continue;
-        opened.add(entity);
-        entities.append(entity);
+        if (opened.emplace_back(ids[i], AcDb::kForRead).ok()) entities.append(opened.back().get());
     }
     const Acad::ErrorStatus es = AcDbBody::acisOut(path, entities);
     if (es != Acad::eOk) {
