@@ -261,6 +261,7 @@ class Builder {
         const kvf::BrepSurface& s = brep_.surfaces.at(size_t(f.surface));
         TopoDS_Face out;
         builder_.MakeFace(out, surface(s), tolerance_);
+        const bool reversed = f.reversed != s.reversed;
         for (uint32_t l = brep_.faceLoopStart[index]; l < brep_.faceLoopStart[index + 1]; ++l) {
             TopoDS_Wire wire;
             builder_.MakeWire(wire);
@@ -272,11 +273,15 @@ class Builder {
                 builder_.Add(wire, coedge.reversed ? e.Reversed() : TopoDS_Shape(e));
                 any = true;
             }
-            if (any) builder_.Add(out, wire);
+            // OpenCASCADE reads a face's wires against the surface's own
+            // normal; SAT's loops run with the face's outside on their left.
+            // On a face of a sphere bounded by one circle only the direction
+            // tells the cap from the rest of the sphere.
+            if (any) builder_.Add(out, reversed ? wire.Reversed() : TopoDS_Shape(wire));
         }
         // The loops run with the outside on their left; the surface's own
         // normal may point the other way.
-        if (f.reversed != s.reversed) out.Reverse();
+        if (reversed) out.Reverse();
         return out;
     }
 
