@@ -301,8 +301,8 @@ def unreadable_operands(work):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
     for k in range(2):
-        Operand("solid", forms.cube().translate(2 * k, 0, 0)).make(msp, "0")
-    bad = Operand("solid", forms.cube().translate(0, 3, 0)).make(msp, "0")
+        Operand(forms.cube().translate(2 * k, 0, 0), "solid").make(msp, "0")
+    bad = Operand(forms.cube().translate(0, 3, 0), "solid").make(msp, "0")
     lines = list(bad.sat)
     first = next(i for i, line in enumerate(lines) if "plane-surface" in line)
     lines[first] = re.sub(r"plane-surface .*#", "spline-surface $-1 -1 $-1 forward { exactsur 0 } I I I I #",

@@ -4,8 +4,8 @@
 - SAT that acisOut writes loads in ezdxf: a closed mesh of the same volume.
 - SAT that ezdxf writes reads in acisIn into one 3D solid of the same volume.
 - Every sample SAT file and every 3D solid and region of the sample drawings
-  reads with the volume ezdxf's parse of it encloses; curved ones give
-  eNotYetImplemented.
+  reads with the volume ezdxf's parse of it encloses; curved ones (which
+  ezdxf does not measure) read into closed facets with a volume.
 - A drawing holding a solid changed by a Boolean passes ezdxf's audit and
   its solid has the volume the host computed.
 """
@@ -25,7 +25,6 @@ from sat_peer import PLANAR, close, ezdxf_faces, ezdxf_layout, ezdxf_meshes, ezd
 
 PROBE = ""
 SAMPLES = ""
-NOT_YET_IMPLEMENTED = 1
 OK = 0
 
 
@@ -87,7 +86,10 @@ class Samples(unittest.TestCase):
         """ours: the probe's entities for the bodies of lines."""
         if is_curved(lines):
             for entity in ours:
-                self.assertEqual(entity["status"], NOT_YET_IMPLEMENTED, entity)
+                self.assertEqual(entity["status"], OK, entity)
+                self.assertGreater(entity["faces"], 0, entity)
+                if entity["class"] == "AcDb3dSolid":
+                    self.assertGreater(entity["volume"], 0, entity)
             return
         bodies = acis.load(ezdxf_layout(lines))
         if kind == "3DSOLID":
@@ -115,8 +117,9 @@ class Samples(unittest.TestCase):
                     lines = f.read().splitlines()
                 if name not in PLANAR:
                     self.assertTrue(is_curved(lines))
-                    self.assertEqual(result["status"], NOT_YET_IMPLEMENTED, result)
-                    self.assertEqual(result["entities"], [])
+                    self.assertEqual(result["status"], OK, result)
+                    self.assertTrue(result["entities"], result)
+                    self.check(lines, result["entities"], "SAT")
                 else:
                     planar += 1
                     self.assertEqual(result["status"], OK, result)

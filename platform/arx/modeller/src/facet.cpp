@@ -7,6 +7,7 @@
 // coordinates and checked as any other solid.
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepMesh_Context.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
@@ -311,19 +312,26 @@ Status facet(const kvf::Brep& brep, double facetres, kvf::Polyhedron& out, std::
         shape = fix->Shape();
 
         // BRepMesh bounds the angle between a segment and the tangents at
-        // its ends and the chord error relative to each edge's and face's
-        // size; measured on circles and spheres, it makes about twice the
-        // segments these bounds name, hence 2 pi / n for n per turn.
+        // its ends (half the angle the segment spans on a circle) and the
+        // chord error relative to each edge's and face's size. Measured on
+        // circles, spheres and tori, these two make n segments per turn,
+        // the chord error a hair looser so that rounding never adds one.
         const int n = segmentsPerTurn(facetres);
         IMeshTools_Parameters parameters;
-        parameters.Angle = 2 * M_PI / n;
+        parameters.Angle = 4 * M_PI / n;
         parameters.AngleInterior = parameters.Angle;
         parameters.Relative = true;
-        parameters.Deflection = (1 - std::cos(2 * M_PI / n)) / 2;
+        parameters.Deflection = (1 - std::cos(1.05 * 2 * M_PI / n)) / 2;
         parameters.DeflectionInterior = parameters.Deflection;
         parameters.MinSize = 1e-9 * size(brep);
         parameters.InParallel = true;
-        BRepMesh_IncrementalMesh mesher(shape, parameters);
+        BRepMesh_IncrementalMesh mesher;
+        mesher.SetShape(shape);
+        mesher.ChangeParameters() = parameters;
+        // Delabella's sweep triangulates a face's points in time close to
+        // linear; the default Delaunay insertion grew with the square of the
+        // facets of a fine sphere.
+        mesher.Perform(new BRepMesh_Context(IMeshTools_MeshAlgoType_Delabella));
         if (!mesher.IsDone()) {
             why = "the faces could not be divided into facets";
             return Status::BooleanFailed;
