@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace kvf::detail {
@@ -691,33 +692,54 @@ class Reader {
         int32_t kept = 0;
         for (size_t i = 0; i < records_.size(); ++i)
             if (keep[i]) renumbered[i] = kept++;
-        std::string out;
-        // The header as written, but for the counts of records and bodies.
-        const char* records = records_.empty() ? text_.data() + text_.size() : records_[0].begin;
-        std::string_view head(text_.data(), size_t(records - text_.data()));
+        std::string out = header(size_t(kept), keep[0] && records_[0].name == "asmheader" ? 2 : 1);
+        appendRecords(renumbered, out);
+        out += endMarker();
+        return out;
+    }
+
+  public:
+    // What joining texts needs of each.
+
+    // The header as written, but for the counts of records and bodies (a
+    // record count of 0, "not counted", stays 0).
+    std::string header(size_t records, size_t bodies) const {
+        const char* first = records_.empty() ? text_.data() + text_.size() : records_[0].begin;
+        std::string_view head(text_.data(), size_t(first - text_.data()));
         const size_t firstLineEnd = head.find('\n');
-        std::string_view first = head.substr(0, firstLineEnd);
+        std::string_view line = head.substr(0, firstLineEnd);
         std::string_view rest = firstLineEnd == std::string_view::npos ? std::string_view() : head.substr(firstLineEnd);
         size_t at = 0;
         auto field = [&] {
-            while (at < first.size() && isSpace(first[at]))
+            while (at < line.size() && isSpace(line[at]))
                 ++at;
             const size_t from = at;
-            while (at < first.size() && !isSpace(first[at]))
+            while (at < line.size() && !isSpace(line[at]))
                 ++at;
-            return first.substr(from, at - from);
+            return line.substr(from, at - from);
         };
         const std::string_view version = field();
         const std::string_view recordCount = field();
-        const std::string_view bodyCount = field();
-        out += std::string(version) + " " + (recordCount == "0" || recordCount.empty() ? "0" : std::to_string(kept)) +
-               " " + (bodyCount.empty() ? "1" : (keep[0] && records_[0].name == "asmheader" ? "2" : "1"));
-        out += std::string(first.substr(at));
-        out += std::string(rest);
+        field();
+        return std::string(version) + " " +
+               (recordCount == "0" || recordCount.empty() ? "0" : std::to_string(records)) + " " +
+               std::to_string(bodies) + std::string(line.substr(at)) + std::string(rest);
+    }
+
+    std::string endMarker() const {
+        return header_.version >= 20800 ? "End-of-ASM-data \n" : "End-of-ACIS-data \n";
+    }
+
+    size_t recordCount() const { return records_.size(); }
+    bool isBody(size_t i) const { return nameParts(records_[i].name).first == "body"; }
+    bool isAsmHeader(size_t i) const { return records_[i].name == "asmheader"; }
+
+    // Appends the records with a number in `renumbered` (-1: left out), their
+    // own numbers and their pointers renumbered by it.
+    void appendRecords(const std::vector<int32_t>& renumbered, std::string& out) const {
         for (size_t i = 0; i < records_.size(); ++i) {
-            if (!keep[i]) continue;
+            if (renumbered[i] < 0) continue;
             const Record& record = records_[i];
-            // The record's text with its number and its pointers renumbered.
             const char* p = record.begin;
             const bool numbered = *p == '-' && p + 1 < record.end && p[1] >= '0' && p[1] <= '9';
             if (numbered) {
@@ -725,7 +747,6 @@ class Reader {
                     ++p;
                 out += "-" + std::to_string(renumbered[i]);
             }
-            size_t token = 0;
             const char* nameEnd = record.name.data() + record.name.size();
             out.append(p, nameEnd);
             p = nameEnd;
@@ -739,15 +760,13 @@ class Reader {
                     out.append(t);
                 }
                 p = t.data() + t.size();
-                ++token;
             }
             out.append(p, record.end);
             out += "\n";
         }
-        out += header_.version >= 20800 ? "End-of-ASM-data \n" : "End-of-ACIS-data \n";
-        return out;
     }
 
+  private:
     std::string_view text_;
     const std::string& name_;
     const SatHeader& header_;
@@ -768,6 +787,36 @@ bool readSatBreps(std::string_view text, const std::string& name, const SatHeade
         result.exactTexts.clear();
         return false;
     }
+    return true;
+}
+
+bool joinSatBodies(const std::vector<SatPiece>& pieces, std::string& out, SatError& error) {
+    std::vector<std::unique_ptr<Reader>> readers;
+    size_t records = 0, bodies = 0;
+    for (const SatPiece& piece : pieces) {
+        readers.push_back(std::make_unique<Reader>(piece.text, piece.name, piece.header));
+        Reader& reader = *readers.back();
+        if (!reader.tokenize(piece.recordsOffset)) {
+            error = reader.error;
+            return false;
+        }
+        for (size_t i = 0; i < reader.recordCount(); ++i) {
+            if (reader.isAsmHeader(i) && readers.size() > 1) continue;
+            ++records;
+            bodies += reader.isBody(i) || reader.isAsmHeader(i);
+        }
+    }
+    out = readers.front()->header(records, bodies);
+    int32_t base = 0;
+    for (size_t k = 0; k < readers.size(); ++k) {
+        const Reader& reader = *readers[k];
+        // The first text's modeller record serves them all.
+        std::vector<int32_t> renumbered(reader.recordCount(), -1);
+        for (size_t i = 0; i < reader.recordCount(); ++i)
+            if (!(k > 0 && reader.isAsmHeader(i))) renumbered[i] = base++;
+        reader.appendRecords(renumbered, out);
+    }
+    out += readers.front()->endMarker();
     return true;
 }
 

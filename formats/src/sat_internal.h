@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvf::detail {
 
@@ -13,5 +14,17 @@ namespace kvf::detail {
 // when the text cannot be read.
 bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header, size_t recordsOffset,
                   SatReadResult& result);
+
+struct SatPiece {
+    std::string_view text;
+    std::string name;
+    SatHeader header;
+    size_t recordsOffset = 0;
+};
+
+// The records of every piece in one text under the first piece's header,
+// renumbered to follow each other. False with `error` set when a piece
+// cannot be read.
+bool joinSatBodies(const std::vector<SatPiece>& pieces, std::string& out, SatError& error);
 
 } // namespace kvf::detail

@@ -1174,6 +1174,28 @@ SatReadResult readText(const Text& text, const SatReadOptions& options) {
 
 } // namespace
 
+SatError joinSatTexts(const std::vector<std::string_view>& texts, std::string& out) {
+    out.clear();
+    SatError error;
+    if (texts.empty()) return SatError{SatErrorKind::NotABody, "<SAT texts>", 0, "no text to join"};
+    std::vector<detail::SatPiece> pieces(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        detail::SatPiece& piece = pieces[i];
+        piece.text = texts[i];
+        piece.name = "<SAT text " + std::to_string(i + 1) + ">";
+        const Text text{texts[i].data(), texts[i].data() + texts[i].size(), piece.name};
+        const char* records = readHeader(text, piece.header, error);
+        if (!records) return error;
+        if (piece.header.version != pieces[0].header.version)
+            return SatError{SatErrorKind::Malformed, piece.name, 1,
+                            "version " + std::to_string(piece.header.version) + " cannot join version " +
+                                std::to_string(pieces[0].header.version)};
+        piece.recordsOffset = size_t(records - text.begin);
+    }
+    if (!detail::joinSatBodies(pieces, out, error)) out.clear();
+    return error;
+}
+
 SatReadResult readSatText(std::string_view text, const std::string& sourceName,
                           const SatReadOptions& options) {
     try {

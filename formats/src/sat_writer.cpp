@@ -622,10 +622,12 @@ std::string writeBodies(const std::vector<const Polyhedron*>& bodies, const SatW
 
 } // namespace
 
-SatError writeSatFile(const std::string& path, const std::vector<const Polyhedron*>& bodies,
-                      const SatWriteOptions& options) {
-    // The file is created only once the bodies have been checked, so that a
-    // refused body leaves an existing file alone.
+namespace {
+
+// `produce(sink, kind)` hands the text to the sink. The file is created only
+// once the first piece arrives, so that a refused body leaves an existing
+// file alone, and is removed when writing fails.
+template <class Produce> SatError writeFile(const std::string& path, Produce produce) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(nullptr, &std::fclose);
     auto sink = [&](std::string_view text) -> std::string {
         if (!file) {
@@ -637,7 +639,7 @@ SatError writeSatFile(const std::string& path, const std::vector<const Polyhedro
         return {};
     };
     SatErrorKind kind;
-    std::string message = writeBodies(bodies, options, sink, kind);
+    std::string message = produce(sink, kind);
     if (kind == SatErrorKind::None && std::fclose(file.release()) != 0) {
         kind = SatErrorKind::FileAccess;
         message = std::string("cannot write the SAT file: ") + std::strerror(errno);
@@ -651,6 +653,21 @@ SatError writeSatFile(const std::string& path, const std::vector<const Polyhedro
         return SatError{kind, path, 0, message};
     }
     return {};
+}
+
+} // namespace
+
+SatError writeSatFile(const std::string& path, const std::vector<const Polyhedron*>& bodies,
+                      const SatWriteOptions& options) {
+    return writeFile(path, [&](const auto& sink, SatErrorKind& kind) { return writeBodies(bodies, options, sink, kind); });
+}
+
+SatError writeSatTextFile(const std::string& path, std::string_view text) {
+    return writeFile(path, [&](const auto& sink, SatErrorKind& kind) {
+        std::string message = sink(text);
+        kind = message.empty() ? SatErrorKind::None : SatErrorKind::FileAccess;
+        return message;
+    });
 }
 
 SatError writeSatFile(const std::string& path, const Polyhedron& body, const SatWriteOptions& options) {

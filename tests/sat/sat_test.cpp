@@ -561,4 +561,28 @@ TEST(SatSamples, CurvedBodiesAreReadExactly) {
     }
 }
 
+TEST(SatSamples, TextsOfOneVersionJoinIntoOneFile) {
+    const kvf::SatReadResult four = kvf::readSatFile(kSamples + "/sat/meshkit_assygen_default.sat");
+    ASSERT_TRUE(four.ok()) << four.error.describe();
+    ASSERT_EQ(four.exactTexts.size(), 4u);
+    std::vector<std::string_view> texts(four.exactTexts.begin(), four.exactTexts.end());
+    std::string joined;
+    ASSERT_FALSE(kvf::joinSatTexts(texts, joined));
+    const kvf::SatReadResult again = readText(joined);
+    ASSERT_TRUE(again.ok()) << again.error.describe();
+    ASSERT_EQ(again.exactBodies.size(), 4u);
+    for (size_t b = 0; b < 4; ++b) {
+        EXPECT_EQ(again.exactBodies[b].faceCount(), four.exactBodies[b].faceCount());
+        EXPECT_EQ(again.exactBodies[b].vertices, four.exactBodies[b].vertices);
+    }
+
+    // Records of another version would be misread under this header.
+    const kvf::SatReadResult dice = kvf::readSatFile(kSamples + "/sat/inventorloader_Dice.sat");
+    ASSERT_TRUE(dice.ok()) << dice.error.describe();
+    const kvf::SatError refused = kvf::joinSatTexts({texts[0], dice.exactTexts[0]}, joined);
+    EXPECT_TRUE(refused);
+    EXPECT_NE(refused.message.find("version"), std::string::npos) << refused.message;
+    EXPECT_TRUE(joined.empty());
+}
+
 } // namespace

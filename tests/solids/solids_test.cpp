@@ -16,6 +16,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "acedads.h"
 #include "dbbody.h"
 #include "dbregion.h"
@@ -368,10 +370,12 @@ TEST_F(SolidsTest, BadSatFilesGiveTheirStatusAndTheReadersMessage) {
 // ezdxf's in solids_peer.py.
 TEST_F(SolidsTest, SampleSatFilesReadIntoSolids) {
     int solids = 0, curved = 0;
+    const std::string written = (fs::temp_directory_path() / ("kv_acisout_" + std::to_string(getpid()) + ".sat")).string();
     for (const auto& entry : fs::directory_iterator(kSamples + "/sat")) {
         SCOPED_TRACE(entry.path().filename().string());
         OwnedEntities read;
         ASSERT_EQ(AcDbBody::acisIn(W(entry.path().string()).c_str(), read.list), Acad::eOk);
+        bool fileCurved = false;
         for (int i = 0; i < read.list.length(); ++i) {
             auto* solid = AcDb3dSolid::cast(read.at(i));
             ASSERT_TRUE(solid);
@@ -381,6 +385,22 @@ TEST_F(SolidsTest, SampleSatFilesReadIntoSolids) {
             // Reading and using a curved body leaves its text as read.
             EXPECT_EQ(!solid->satText().empty(), exact);
             ++(exact ? curved : solids);
+            fileCurved = fileCurved || exact;
+        }
+        if (!fileCurved) continue;
+        // Written back, the bodies read to the same surfaces and vertices.
+        ASSERT_EQ(AcDbBody::acisOut(W(written).c_str(), read.list), Acad::eOk);
+        const kvf::SatReadResult original = kvf::readSatFile(entry.path().string());
+        const kvf::SatReadResult again = kvf::readSatFile(written);
+        fs::remove(written);
+        ASSERT_TRUE(again.ok()) << again.error.describe();
+        ASSERT_EQ(again.exactBodies.size(), original.exactBodies.size());
+        for (size_t b = 0; b < original.exactBodies.size(); ++b) {
+            const kvf::Brep &was = original.exactBodies[b], &is = again.exactBodies[b];
+            EXPECT_EQ(is.vertices, was.vertices);
+            ASSERT_EQ(is.surfaces.size(), was.surfaces.size());
+            for (size_t k = 0; k < was.surfaces.size(); ++k)
+                EXPECT_EQ(is.surfaces[k].type, was.surfaces[k].type);
         }
     }
     EXPECT_GE(solids, 8);

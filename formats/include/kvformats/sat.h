@@ -101,6 +101,12 @@ struct SatWriteOptions {
     unsigned threads = 0; // 0: one per hardware thread, at most 8
 };
 
+// One SAT text holding the bodies of every text given (whole SAT texts of one
+// version, as SatReadResult::exactTexts keeps them), in order, with their
+// records renumbered. A text that cannot be read or is of another version
+// is refused with the error naming it.
+SatError joinSatTexts(const std::vector<std::string_view>& texts, std::string& out);
+
 // Writes the bodies to a SAT file. Every body must have at least one face, and
 // every loop at least three vertices with no vertex repeated next to itself.
 // A body with `closed` false is written with double-sided faces (a sheet).
@@ -115,5 +121,8 @@ SatError writeSatText(std::string& text, const std::vector<const Polyhedron*>& b
 // refused.
 SatError writeSatStream(const std::function<void(std::string_view)>& sink,
                         const std::vector<const Polyhedron*>& bodies, const SatWriteOptions& options = {});
+// A SAT text written to a file as it stands (a body kept as read, or
+// joinSatTexts' result); nothing is left behind when writing fails.
+SatError writeSatTextFile(const std::string& path, std::string_view text);
 
 } // namespace kvf

@@ -97,10 +97,36 @@ Acad::ErrorStatus AcDbBody::acisIn(const ACHAR* fileName, AcDbVoidPtrArray& enti
     return Acad::eOk;
 }
 
+namespace {
+
+// The entities' kept texts joined into one file, when every entity has one
+// and they share a version: a body read and not changed is written back as
+// it was read, curved faces and all. kNotApplicable when that is not so.
+Acad::ErrorStatus writeKeptTexts(const std::string& path, const std::vector<const AcDbAcisData*>& bodies) {
+    std::vector<std::string_view> texts;
+    for (const AcDbAcisData* data : bodies) {
+        if (!data->hasSat()) return Acad::eNotApplicable;
+        texts.push_back(data->satText());
+    }
+    std::string joined;
+    std::string_view text = texts.front();
+    if (texts.size() > 1) {
+        if (kvf::joinSatTexts(texts, joined)) return Acad::eNotApplicable;
+        text = joined;
+    }
+    if (const kvf::SatError error = kvf::writeSatTextFile(path, text)) {
+        printSatError(error);
+        return Acad::eFileAccessErr;
+    }
+    return Acad::eOk;
+}
+
+} // namespace
+
 Acad::ErrorStatus AcDbBody::acisOut(const ACHAR* fileName, const AcDbVoidPtrArray& entities) {
     if (!fileName || !*fileName || entities.isEmpty()) return Acad::eInvalidInput;
-    std::vector<const kvf::Polyhedron*> bodies;
-    bodies.reserve(size_t(entities.length()));
+    std::vector<const AcDbAcisData*> data;
+    data.reserve(size_t(entities.length()));
     for (int i = 0; i < entities.length(); ++i) {
         const auto* entity = static_cast<const AcDbEntity*>(entities[i]);
         if (!entity) return Acad::eInvalidInput;
@@ -115,15 +141,22 @@ Acad::ErrorStatus AcDbBody::acisOut(const ACHAR* fileName, const AcDbVoidPtrArra
             return Acad::eInvalidInput;
         if (const Acad::ErrorStatus es = entity->assertReadEnabled(); es != Acad::eOk) return es;
         if (!body) return Acad::eInvalidInput;
+        data.push_back(static_cast<const AcDbAcisData*>(body));
+    }
+    const std::string path = kvwin32::ToPosixPath(fileName);
+    if (const Acad::ErrorStatus es = writeKeptTexts(path, data); es != Acad::eNotApplicable) return es;
+    // Otherwise every body is written as its facets.
+    std::vector<const kvf::Polyhedron*> bodies;
+    bodies.reserve(data.size());
+    for (const AcDbAcisData* body : data) {
         AcDbModelerState* state = nullptr;
-        const auto& data = *static_cast<const AcDbAcisData*>(body);
-        if (const Acad::ErrorStatus es = kvacis::usableBody(data, state); es != Acad::eOk) return es;
+        if (const Acad::ErrorStatus es = kvacis::usableBody(*body, state); es != Acad::eOk) return es;
         if (state->body.empty()) return Acad::eInvalidInput;
         bodies.push_back(&state->body.faces());
     }
     kvf::SatWriteOptions options;
     options.version = 700;
-    const kvf::SatError error = kvf::writeSatFile(kvwin32::ToPosixPath(fileName), bodies, options);
+    const kvf::SatError error = kvf::writeSatFile(path, bodies, options);
     if (error) {
         printSatError(error);
         return error.kind == kvf::SatErrorKind::FileAccess ? Acad::eFileAccessErr : Acad::eInvalidInput;
