@@ -159,7 +159,7 @@ class Reader {
 
     class Fields {
       public:
-        Fields(Reader& reader, int32_t index) : reader_(reader), index_(index), record_(reader.records_[size_t(index)]) {}
+        Fields(Reader& reader, int32_t index) : reader_(reader), record_(reader.records_[size_t(index)]) {}
 
         bool fail(const std::string& what) {
             const std::string found = at_ < record_.tokens.size() ? "'" + std::string(record_.tokens[at_]) + "'"
@@ -240,7 +240,6 @@ class Reader {
 
       private:
         Reader& reader_;
-        int32_t index_;
         const Record& record_;
         size_t at_ = 0;
     };
