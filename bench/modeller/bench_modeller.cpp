@@ -1,7 +1,8 @@
 // Times the modeller's Boolean against CGAL called directly (the corefinement
 // runs on one thread; the modeller's checks and conversions use all cores):
 // two overlapping spheres of about 250,000 triangles each, and two finely
-// tessellated boxes whose faces overlap in their planes.
+// tessellated boxes whose faces overlap in their planes. `bench_modeller
+// facet` times the division of a curved solid into facets instead.
 #include "mesh_gen.h"
 #include "mesh_internal.h"
 
@@ -138,8 +139,41 @@ void run(const char* title, const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
 } // namespace
 
 // Arguments: [triangles per operand, default 250000] ["spheres" to skip the boxes]
+// Facets of a whole sphere (one face, no edge) at rising FACETRES: the count
+// follows segmentsPerTurn squared, the time per facet should stay flat.
+void facetSphere() {
+    kvf::Brep sphere;
+    kvf::BrepSurface surface;
+    surface.type = kvf::BrepSurface::Type::Sphere;
+    surface.radius = 10;
+    sphere.surfaces.push_back(surface);
+    sphere.faces.push_back(kvf::BrepFace{});
+    sphere.faceLoopStart.push_back(0);
+    std::printf("Faceting a sphere of radius 10\n");
+    for (const double facetres : {0.5, 2.0, 5.0, 10.0}) {
+        kvf::Polyhedron facets;
+        std::string why;
+        const auto start = std::chrono::steady_clock::now();
+        const kvm::Status status = kvm::facet(sphere, facetres, facets, why);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != kvm::Status::Ok) {
+            std::printf("FACETRES %5.2f: %s %s\n", facetres, kvm::statusText(status), why.c_str());
+            continue;
+        }
+        const double exact = 4.0 / 3.0 * M_PI * 1000;
+        std::printf("FACETRES %5.2f: %4d segments per turn, %8zu facets in %7.3f s (%.2f us per facet), "
+                    "volume short by %.2e\n",
+                    facetres, kvm::segmentsPerTurn(facetres), facets.faceCount(), seconds,
+                    1e6 * seconds / double(facets.faceCount()), (exact - kvm::volume(facets)) / exact);
+    }
+}
+
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && std::string(argv[1]) == "facet") {
+        facetSphere();
+        return 0;
+    }
     const size_t triangles = argc > 1 ? size_t(std::atol(argv[1])) : 250000;
     const size_t rings = kvbench::uvSphereRings(triangles);
     const kvf::Polyhedron a = kvbench::uvSphere(rings, 0, 0, 0, 1.0),
