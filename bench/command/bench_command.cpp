@@ -2,6 +2,9 @@
 // overlapping 3D solids of about 250000 faces each (Result 0: the result
 // stays a solid), from the start of the script to the saved drawing, against
 // the same union by CGAL called directly in this process.
+// `bench_command curved` unites one such solid with a curved one instead (the
+// cylinder of the MeshKit sample, divided at the host's FACETRES), against
+// CGAL's union of the same two sets of facets.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +21,10 @@
 #include <vector>
 
 #include "boolean.h"
+#include "dbbody.h"
+
+#include <kvformats/sat.h>
+#include <kvmodeller/modeller.h>
 #include "cgal_direct.h"
 #include "kvdrawing.h"
 #include "kvhost.h"
@@ -95,7 +102,8 @@ double DiskWriteSeconds(const fs::path& path, size_t bytes) {
 
 } // namespace
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    const bool curved = argc > 1 && std::string(argv[1]) == "curved";
     // As cadhost runs, so that the direct union meets the same allocator.
     kvhost::UseHugePageMalloc(argv);
     const fs::path work = fs::temp_directory_path() / ("bench_command-" + std::to_string(getpid()));
@@ -108,8 +116,19 @@ int main(int, char** argv) {
     }
 
     const size_t rings = kvbench::uvSphereRings(250000);
-    const kvf::Polyhedron sphereA = kvbench::uvSphere(rings, 0.0, 0.0, 0.0, 10.0);
-    const kvf::Polyhedron sphereB = kvbench::uvSphere(rings, 6.0, 2.0, 1.0, 9.0);
+    const kvf::Polyhedron sphereA = kvbench::uvSphere(rings, 0.0, 0.0, curved ? 9.0 : 0.0, 10.0);
+    kvf::Polyhedron sphereB = kvbench::uvSphere(rings, 6.0, 2.0, 1.0, 9.0);
+    // The curved operand: a cylinder of radius 5 from z = -5 to 5, cut by the
+    // sphere round its top; the direct union takes the facets the host makes
+    // of it at its FACETRES.
+    const std::string cylinder = KV_SAMPLES_DIR "/sat/meshkit_cyl_grps.sat";
+    if (curved) {
+        const kvf::SatReadResult read = kvf::readSatFile(cylinder);
+        if (!read.ok() || read.exactBodies.size() != 1) Fail("cannot read " + cylinder);
+        std::string why;
+        sphereB.clear();
+        if (kvm::facet(read.exactBodies[0], 0.5, sphereB, why) != kvm::Status::Ok) Fail("facets: " + why);
+    }
 
     // The drawing: two 3D solids made by the bridge, saved by the host.
     const fs::path drawing = work / "spheres.dxf";
@@ -117,10 +136,18 @@ int main(int, char** argv) {
     {
         kvhost::StartSession();
         kvdrawing::NewDrawing();
-        for (const kvf::Polyhedron* sphere : {&sphereA, &sphereB}) {
-            auto solid = std::make_unique<AcDb3dSolid>();
-            if (!MeshToSolid(kvbench::MeshOf(*sphere), solid.get()))
-                Fail("MeshToSolid: " + kvwin32::ToUtf8(std::wstring(LastBooleanErrorText())));
+        for (const kvf::Polyhedron* sphere : {&sphereA, static_cast<const kvf::Polyhedron*>(&sphereB)}) {
+            std::unique_ptr<AcDbEntity> solid;
+            if (sphere == &sphereB && curved) {
+                AcDbVoidPtrArray read;
+                if (AcDbBody::acisIn(kvwin32::FromUtf8(cylinder).c_str(), read) != Acad::eOk || read.length() != 1)
+                    Fail("acisIn " + cylinder);
+                solid.reset(static_cast<AcDbEntity*>(read[0]));
+            } else {
+                solid = std::make_unique<AcDb3dSolid>();
+                if (!MeshToSolid(kvbench::MeshOf(*sphere), static_cast<AcDb3dSolid*>(solid.get())))
+                    Fail("MeshToSolid: " + kvwin32::ToUtf8(std::wstring(LastBooleanErrorText())));
+            }
             AcDbObjectId id;
             if (AddToModelSpace(solid.get(), id, nullptr) != Acad::eOk) Fail("cannot add a solid");
             solid.release()->close();
@@ -130,8 +157,9 @@ int main(int, char** argv) {
         if (!kvdrawing::SaveDrawing(kvwin32::FromUtf8(drawing.string()), error)) Fail(kvwin32::ToUtf8(error));
         kvhost::EndSession();
     }
-    std::printf("drawing: two 3D solids of %zu and %zu faces, %.0f MB of DXF\n", sphereA.faceCount(),
-                sphereB.faceCount(), double(fs::file_size(drawing)) / 1e6);
+    std::printf("drawing: two 3D solids of %zu and %zu %sfaces, %.0f MB of DXF\n", sphereA.faceCount(),
+                sphereB.faceCount(), curved ? "(a curved cylinder at FACETRES 0.5) " : "",
+                double(fs::file_size(drawing)) / 1e6);
 
     const fs::path empty = work / "empty.scr";
     std::ofstream(empty) << "";
