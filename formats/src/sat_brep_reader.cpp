@@ -28,29 +28,8 @@ struct Record {
     const char* end = nullptr;             // just after its '#'
 };
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
-}
-
 bool parseNumber(std::string_view token, double& value) {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && begin != end && std::isfinite(value);
-}
-
-template <class Int> bool parseInteger(std::string_view token, Int& value) {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && begin != end;
-}
-
-bool isMarker(std::string_view token) {
-    return token.substr(0, 16) == "End-of-ACIS-data" || token.substr(0, 15) == "End-of-ASM-data" ||
-           token.substr(0, 26) == "Begin-of-ACIS-History-data";
+    return parseDouble(token, value) && std::isfinite(value);
 }
 
 // The last component of a record name ("surface" of "cone-surface") and the
@@ -112,7 +91,7 @@ class Reader {
                 if (t == "#") break;
                 if (t.size() > 1 && t[0] == '@') {
                     size_t length = 0;
-                    if (parseInteger(t.substr(1), length)) {
+                    if (parseInt(t.substr(1), length)) {
                         if (length >= size_t(end - p))
                             return fail(record.line, SatErrorKind::Truncated,
                                         "the text ends inside a string of the " + std::string(name) + " record");
@@ -171,7 +150,7 @@ class Reader {
         std::string_view peek() const { return more() ? record_.tokens[at_] : std::string_view(); }
         bool pointer(int32_t& value) {
             const std::string_view t = peek();
-            if (t.size() < 2 || t[0] != '$' || !parseInteger(t.substr(1), value) || value < -1)
+            if (t.size() < 2 || t[0] != '$' || !parseInt(t.substr(1), value) || value < -1)
                 return fail("a pointer");
             ++at_;
             return true;
@@ -191,7 +170,7 @@ class Reader {
             return true;
         }
         bool integer(long& value) {
-            if (!parseInteger(peek(), value)) return fail("an integer");
+            if (!parseInt(peek(), value)) return fail("an integer");
             ++at_;
             return true;
         }
@@ -679,7 +658,7 @@ class Reader {
             stack.pop_back();
             for (const std::string_view t : record.tokens) {
                 int32_t target = -1;
-                if (t.size() < 2 || t[0] != '$' || !parseInteger(t.substr(1), target) || target < 0 ||
+                if (t.size() < 2 || t[0] != '$' || !parseInt(t.substr(1), target) || target < 0 ||
                     size_t(target) >= records_.size() || keep[size_t(target)])
                     continue;
                 if (nameParts(records_[size_t(target)].name).first == "body") continue;
@@ -752,7 +731,7 @@ class Reader {
             for (const std::string_view t : record.tokens) {
                 out.append(p, t.data());
                 int32_t target = -1;
-                if (t.size() >= 2 && t[0] == '$' && parseInteger(t.substr(1), target) && target >= 0) {
+                if (t.size() >= 2 && t[0] == '$' && parseInt(t.substr(1), target) && target >= 0) {
                     const bool inside = size_t(target) < records_.size();
                     out += "$" + std::to_string(inside ? renumbered[size_t(target)] : -1);
                 } else {

@@ -3,11 +3,40 @@
 // geometry to the reader of exact bodies.
 #include "kvformats/sat.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kvf::detail {
+
+// The tokens both readers take apart.
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
+}
+
+// A number as SAT writes it, with an optional '+'; the whole token or false.
+inline bool parseDouble(std::string_view token, double& value) {
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+template <class Int> bool parseInt(std::string_view token, Int& value) {
+    const char* begin = token.data();
+    const char* end = begin + token.size();
+    if (begin != end && *begin == '+') ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+// The markers that end the records of a body.
+inline bool isMarker(std::string_view token) {
+    return token.substr(0, 16) == "End-of-ACIS-data" || token.substr(0, 15) == "End-of-ASM-data" ||
+           token.substr(0, 26) == "Begin-of-ACIS-History-data";
+}
 
 // Reads every body of the text, whose records start at recordsOffset, as an
 // exact B-rep with the text of that body alone. False with result.error set

@@ -196,9 +196,10 @@ bool carriesPattern(Kind kind) {
 // ---------------------------------------------------------------------------
 // Tokens
 
-inline bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\v';
-}
+using detail::isMarker;
+using detail::isSpace;
+using detail::parseDouble;
+using detail::parseInt;
 
 std::string shown(std::string_view token) {
     if (token.empty()) return "the end of the text";
@@ -206,27 +207,6 @@ std::string shown(std::string_view token) {
     text.append(token.substr(0, 40));
     if (token.size() > 40) text += "...";
     return text + "'";
-}
-
-bool parseDouble(std::string_view token, double& value) {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && begin != end;
-}
-
-template <class Int> bool parseInt(std::string_view token, Int& value) {
-    const char* begin = token.data();
-    const char* end = begin + token.size();
-    if (begin != end && *begin == '+') ++begin;
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && begin != end;
-}
-
-bool isMarker(std::string_view token) {
-    return token.substr(0, 16) == "End-of-ACIS-data" || token.substr(0, 15) == "End-of-ASM-data" ||
-           token.substr(0, 26) == "Begin-of-ACIS-History-data";
 }
 
 struct Problem {

@@ -30,8 +30,15 @@ def _numbers(*vectors):
     return " ".join(repr(float(c)) for v in vectors for c in v)
 
 
-def _text(records):
-    """records: (name, fields) with fields holding "{name}" for pointers."""
+HEAD = "{none} -1 {none}"  # no attribute, no history
+
+
+def _text(first_face, records):
+    """A body of one lump and one shell whose faces begin with first_face;
+    records: (name, fields) with fields holding "{name}" for pointers."""
+    records = [("body", f"body {HEAD} {{lump}} {{none}} {{none}}"),
+               ("lump", f"lump {HEAD} {{none}} {{shell}} {{body}}"),
+               ("shell", f"shell {HEAD} {{none}} {{none}} {{{first_face}}} {{none}} {{lump}}")] + records
     index = {name: i for i, (name, _) in enumerate(records)}
     lines = list(HEADER)
     for _, fields in records:
@@ -49,47 +56,39 @@ def cylinder(base, axis, radius, height):
     major = [radius * c for c in m]
     rim_top = [top[k] + major[k] for k in range(3)]
     rim_base = [base[k] + major[k] for k in range(3)]
-    head = "{none} -1 {none}"
-    return _text([
-        ("body", f"body {head} {{lump}} {{none}} {{none}}"),
-        ("lump", f"lump {head} {{none}} {{shell}} {{body}}"),
-        ("shell", f"shell {head} {{none}} {{none}} {{side}} {{none}} {{lump}}"),
-        ("side", f"face {head} {{top}} {{side_top}} {{shell}} {{none}} {{cone}} forward single"),
-        ("top", f"face {head} {{bottom}} {{top_loop}} {{shell}} {{none}} {{top_plane}} forward single"),
-        ("bottom", f"face {head} {{none}} {{bottom_loop}} {{shell}} {{none}} {{base_plane}} forward single"),
-        ("side_top", f"loop {head} {{side_base}} {{c_side_top}} {{side}}"),
-        ("side_base", f"loop {head} {{none}} {{c_side_base}} {{side}}"),
-        ("top_loop", f"loop {head} {{none}} {{c_top}} {{top}}"),
-        ("bottom_loop", f"loop {head} {{none}} {{c_base}} {{bottom}}"),
-        ("cone", f"cone-surface {head} {_numbers(base, a, major)} 1 I I 0 1 {radius!r} forward I I I I"),
-        ("top_plane", f"plane-surface {head} {_numbers(top, a, m)} forward_v I I I I"),
-        ("base_plane", f"plane-surface {head} {_numbers(base, down, m)} forward_v I I I I"),
+    return _text("side", [
+        ("side", f"face {HEAD} {{top}} {{side_top}} {{shell}} {{none}} {{cone}} forward single"),
+        ("top", f"face {HEAD} {{bottom}} {{top_loop}} {{shell}} {{none}} {{top_plane}} forward single"),
+        ("bottom", f"face {HEAD} {{none}} {{bottom_loop}} {{shell}} {{none}} {{base_plane}} forward single"),
+        ("side_top", f"loop {HEAD} {{side_base}} {{c_side_top}} {{side}}"),
+        ("side_base", f"loop {HEAD} {{none}} {{c_side_base}} {{side}}"),
+        ("top_loop", f"loop {HEAD} {{none}} {{c_top}} {{top}}"),
+        ("bottom_loop", f"loop {HEAD} {{none}} {{c_base}} {{bottom}}"),
+        ("cone", f"cone-surface {HEAD} {_numbers(base, a, major)} 1 I I 0 1 {radius!r} forward I I I I"),
+        ("top_plane", f"plane-surface {HEAD} {_numbers(top, a, m)} forward_v I I I I"),
+        ("base_plane", f"plane-surface {HEAD} {_numbers(base, down, m)} forward_v I I I I"),
         # The side runs round the top circle against it and round the base
         # circle with it, so that the side is on the left of both.
-        ("c_side_top", f"coedge {head} {{c_side_top}} {{c_side_top}} {{c_top}} {{e_top}} reversed {{side_top}} {{none}}"),
-        ("c_side_base", f"coedge {head} {{c_side_base}} {{c_side_base}} {{c_base}} {{e_base}} forward {{side_base}} {{none}}"),
-        ("c_top", f"coedge {head} {{c_top}} {{c_top}} {{c_side_top}} {{e_top}} forward {{top_loop}} {{none}}"),
-        ("c_base", f"coedge {head} {{c_base}} {{c_base}} {{c_side_base}} {{e_base}} reversed {{bottom_loop}} {{none}}"),
-        ("e_top", f"edge {head} {{v_top}} 0 {{v_top}} {TURN} {{c_top}} {{k_top}} forward @7 unknown"),
-        ("e_base", f"edge {head} {{v_base}} 0 {{v_base}} {TURN} {{c_base}} {{k_base}} forward @7 unknown"),
-        ("v_top", f"vertex {head} {{e_top}} {{p_top}}"),
-        ("v_base", f"vertex {head} {{e_base}} {{p_base}}"),
-        ("k_top", f"ellipse-curve {head} {_numbers(top, a, major)} 1 I I"),
-        ("k_base", f"ellipse-curve {head} {_numbers(base, a, major)} 1 I I"),
-        ("p_top", f"point {head} {_numbers(rim_top)}"),
-        ("p_base", f"point {head} {_numbers(rim_base)}"),
+        ("c_side_top", f"coedge {HEAD} {{c_side_top}} {{c_side_top}} {{c_top}} {{e_top}} reversed {{side_top}} {{none}}"),
+        ("c_side_base", f"coedge {HEAD} {{c_side_base}} {{c_side_base}} {{c_base}} {{e_base}} forward {{side_base}} {{none}}"),
+        ("c_top", f"coedge {HEAD} {{c_top}} {{c_top}} {{c_side_top}} {{e_top}} forward {{top_loop}} {{none}}"),
+        ("c_base", f"coedge {HEAD} {{c_base}} {{c_base}} {{c_side_base}} {{e_base}} reversed {{bottom_loop}} {{none}}"),
+        ("e_top", f"edge {HEAD} {{v_top}} 0 {{v_top}} {TURN} {{c_top}} {{k_top}} forward @7 unknown"),
+        ("e_base", f"edge {HEAD} {{v_base}} 0 {{v_base}} {TURN} {{c_base}} {{k_base}} forward @7 unknown"),
+        ("v_top", f"vertex {HEAD} {{e_top}} {{p_top}}"),
+        ("v_base", f"vertex {HEAD} {{e_base}} {{p_base}}"),
+        ("k_top", f"ellipse-curve {HEAD} {_numbers(top, a, major)} 1 I I"),
+        ("k_base", f"ellipse-curve {HEAD} {_numbers(base, a, major)} 1 I I"),
+        ("p_top", f"point {HEAD} {_numbers(rim_top)}"),
+        ("p_base", f"point {HEAD} {_numbers(rim_base)}"),
     ])
 
 
 def sphere(centre, radius):
     """SAT lines of a whole sphere: one face, no edge."""
-    head = "{none} -1 {none}"
-    return _text([
-        ("body", f"body {head} {{lump}} {{none}} {{none}}"),
-        ("lump", f"lump {head} {{none}} {{shell}} {{body}}"),
-        ("shell", f"shell {head} {{none}} {{none}} {{face}} {{none}} {{lump}}"),
-        ("face", f"face {head} {{none}} {{none}} {{shell}} {{none}} {{surface}} forward single"),
-        ("surface", f"sphere-surface {head} {_numbers(centre)} {radius!r} 1 0 0 0 0 1 forward_v I I I I"),
+    return _text("face", [
+        ("face", f"face {HEAD} {{none}} {{none}} {{shell}} {{none}} {{surface}} forward single"),
+        ("surface", f"sphere-surface {HEAD} {_numbers(centre)} {radius!r} 1 0 0 0 0 1 forward_v I I I I"),
     ])
 
 
