@@ -209,7 +209,7 @@ with tempfile.TemporaryDirectory() as work:
     found = {k: int(v) for k, v in re.findall(r"^(Vertices|Faces):\s+(\d+)", assimp, re.M)}
     check("assimp", found.get("Faces") == faces, assimp)
 
-    node = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qdlib",
+    node = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libs", "qdlib",
                                                 "read_3dm.js"), dm],
                           capture_output=True, text=True, env=dict(os.environ, NODE_PATH=os.path.join(PEER, "node_modules")))
     try:

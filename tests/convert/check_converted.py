@@ -16,7 +16,7 @@ import sys
 
 from ezdxf.math import Vec3
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "drawing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from curves import distance, is_curve, load, pieces  # noqa: E402
 
 TOLERANCE = 1e-9

@@ -69,7 +69,7 @@ TEST_P(CurveRoundTrip, CurvesComeBackWhereTheyWere) {
     TempDir temp;
     const std::string made = temp.file("made.dxf"), written = temp.file("written.dxf");
     std::string output;
-    ASSERT_EQ(kvtest::RunPython(std::string(KV_CONVERT_SCRIPTS) + "/../drawing/make_curves.py",
+    ASSERT_EQ(kvtest::RunSharedPython("make_curves.py",
                                 made + " " + GetParam(), output),
               0)
         << output;

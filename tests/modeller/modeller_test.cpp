@@ -1,5 +1,5 @@
-#include "../stl/admesh.h"
-#include "cgal_exact.h"
+#include "admesh.h"
+#include "cgal_reference.h"
 #include "mesh_gen.h"
 
 #include <kvformats/stl.h>
@@ -48,35 +48,6 @@ Status combine(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::
     return status;
 }
 
-// A 3 x 3 x 1 slab with a 1 x 1 square hole through it: top and bottom faces have a hole loop.
-kvf::Polyhedron frame() {
-    kvf::Polyhedron body;
-    const double outer[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}},
-                 inner[4][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
-    uint32_t o[2][4], in[2][4];
-    for (int z = 0; z < 2; ++z)
-        for (int k = 0; k < 4; ++k) {
-            o[z][k] = body.addPoint(outer[k][0], outer[k][1], z);
-            in[z][k] = body.addPoint(inner[k][0], inner[k][1], z);
-        }
-    const uint32_t top[4] = {o[1][0], o[1][1], o[1][2], o[1][3]},
-                   topHole[4] = {in[1][0], in[1][3], in[1][2], in[1][1]};
-    body.addFace(top, 4);
-    body.addHole(topHole, 4);
-    const uint32_t bottom[4] = {o[0][0], o[0][3], o[0][2], o[0][1]},
-                   bottomHole[4] = {in[0][0], in[0][1], in[0][2], in[0][3]};
-    body.addFace(bottom, 4);
-    body.addHole(bottomHole, 4);
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
-        const uint32_t wall[4] = {o[0][k], o[0][n], o[1][n], o[1][k]};
-        const uint32_t innerWall[4] = {in[0][n], in[0][k], in[1][k], in[1][n]};
-        body.addFace(wall, 4);
-        body.addFace(innerWall, 4);
-    }
-    return body;
-}
-
 TEST(ModellerBoolean, BoxesGiveExactVolumes) {
     const struct {
         const char* name;
@@ -93,7 +64,7 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         {"sharing an edge", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 0, 2, 2, 1), 2, 0, 1},
         {"operand of two boxes on an edge", kvbench::box(0, 0, 0, 2, 2, 1),
          weld(kvbench::join(kvbench::box(1, 0, 0, 2, 1, 1), kvbench::box(0, 1, 0, 1, 2, 1))), 4, 2, 2},
-        {"face with a hole", frame(), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5, 1.5, 6.5},
+        {"face with a hole", kvbench::frame(3, 1, 2, 1), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5, 1.5, 6.5},
         {"null operand", kvbench::box(0, 0, 0, 1, 1, 1), kvf::Polyhedron(), 1, 0, 1},
     };
     for (const auto& c : cases) {
@@ -312,7 +283,7 @@ TEST(ModellerCheck, SampleMeshesFromOtherPrograms) {
 }
 
 TEST(ModellerMeasure, TransformKeepsFacesOutwardAndMovesExtents) {
-    kvf::Polyhedron body = frame();
+    kvf::Polyhedron body = kvbench::frame(3, 1, 2, 1);
     const double mirrorAndMove[16] = {-2, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, -5, 0, 0, 0, 1};
     ASSERT_EQ(kvm::transform(body, mirrorAndMove), Status::Ok);
     EXPECT_NEAR(kvm::volume(body), 16.0, 1e-12);
@@ -340,7 +311,7 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
         long facets;
     } cases[] = {
         {"sphere", kvbench::uvSphere(20, 1, 2, 3, 5), 1600},
-        {"frame", frame(), 32}, // 8 per holed face, 2 per wall
+        {"frame", kvbench::frame(3, 1, 2, 1), 32}, // 8 per holed face, 2 per wall
         {"tessellated box",
          kvbench::box(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 2, 3}.data(), 4),
          12 * 16},
@@ -362,7 +333,7 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
     }
     std::string error;
     EXPECT_EQ(kvm::writeStl(kvm::Body(), kTmp + "null.stl", false, error), Status::Empty);
-    EXPECT_EQ(kvm::writeStl(kvm::Body(frame()), kTmp + "no/such/folder.stl", false, error),
+    EXPECT_EQ(kvm::writeStl(kvm::Body(kvbench::frame(3, 1, 2, 1)), kTmp + "no/such/folder.stl", false, error),
               Status::WriteFailed);
     EXPECT_NE(error.find("no/such/folder.stl: cannot open for writing"), std::string::npos) << error;
 }

@@ -1,14 +1,15 @@
 """What the peer tests share: a cadhost run on a drawing with a script and a
 registry of its own, the Kelvane settings in that registry, the surfaces of
 meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
-the C++ probes.
+the C++ probes; ezdxf's reading of SAT bodies (volume, faces, the record
+layout it parses) and the planar SAT samples.
 """
 import os
 import subprocess
 
 from ezdxf.acis import api as acis
 from ezdxf.acis.mesh import flat_polygon_faces_from_body
-from ezdxf.render import MeshBuilder
+from ezdxf.render import MeshBuilder, forms
 
 
 class Checks:
@@ -107,3 +108,79 @@ def write_obj(path, mesh):
             faces.append(loop)
         for loop in faces:
             f.write("f " + " ".join(map(str, loop)) + "\n")
+
+
+def loop_points(loop, matrix):
+    points = []
+    for coedge in loop.coedges():
+        edge = coedge.edge
+        vertex = edge.end_vertex if coedge.sense else edge.start_vertex  # sense True: reversed
+        points.append(vertex.point.location)
+    return list(matrix.transform_vertices(points)) if matrix else points
+
+
+def ezdxf_volume(body):
+    """Divergence-theorem volume over all loops of ezdxf's parse of a body."""
+    matrix = None if body.transform.is_none else body.transform.matrix
+    total = 0.0
+    for lump in body.lumps():
+        for shell in lump.shells():
+            for face in shell.faces():
+                for loop in face.loops():
+                    p = loop_points(loop, matrix)
+                    for b, c in zip(p[1:-1], p[2:]):
+                        total += p[0].dot(b.cross(c))
+    return total / 6
+
+
+def ezdxf_faces(body):
+    return [face for lump in body.lumps() for shell in lump.shells() for face in shell.faces()]
+
+
+def ezdxf_layout(lines):
+    """SAT lines in a record layout ezdxf 0.18 parses: Spatial's releases 10.0 to
+    33.0 become 7.0 records (their extra integer before the pattern pointer
+    goes), and the use count of ASM vertex records goes."""
+    version = int(lines[0].split()[0])
+    spatial = 1000 <= version < 20000
+    header = list(lines[:3])
+    if spatial:
+        header[0] = "700" + lines[0][len(str(version)):]
+    records = " ".join(lines[3:]).split(" #")
+    out = []
+    for record in records:
+        tokens = record.split()
+        if not tokens:
+            continue
+        if tokens[0].startswith("End-of-"):
+            out.append(tokens[0])
+            break
+        if spatial and tokens[0] != "transform" and len(tokens) > 4 and not tokens[3].startswith("$"):
+            del tokens[3]
+        if tokens[0] == "vertex" and len(tokens) > 5 and not tokens[5].startswith("$"):
+            del tokens[5]
+        out.append(" ".join(tokens) + " #")
+    return header + out
+
+
+def close(a, b, rel=1e-9):
+    return abs(a - b) <= rel * max(1.0, abs(a), abs(b))
+
+
+def ezdxf_meshes():
+    cube = forms.cube().scale(3, 4, 5).translate(10, -20, 30)
+    ball = forms.sphere(count=24, stacks=12, radius=2).translate(-5, 5, 5)
+    tube = forms.cylinder(count=20, radius=1.5, top_center=(0, 0, 4), caps=True).translate(1, 2, 3)
+    return {"cube": cube, "sphere": ball, "cylinder": tube}
+
+
+# Planar sample files and their bodies; every other sample holds curved faces.
+PLANAR = {
+    "meshkit_brick.sat": 1,
+    "meshkit_simpletet.sat": 1,
+    "cgma_TSTT_brick_acis13.sat": 1,
+    "cgma_merge_acis6.sat": 2,
+    "cgma_model2_nt.sat": 1,
+    "ezdxf_cube777.sat": 1,
+    "ezdxf_prism.sat": 1,
+}

@@ -10,8 +10,8 @@ import sys
 import ezdxf
 from ezdxf.acis import api as acis
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "sat"))
-from sat_peer import ezdxf_layout, ezdxf_volume  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from kvpeer import ezdxf_layout, ezdxf_volume  # noqa: E402
 
 
 def main():
