@@ -18,6 +18,7 @@
 #include "dbapserv.h"
 #include "dbents.h"
 #include "dbsymtb.h"
+#include "kvdrawing.h"
 #include "kvhost.h"
 #include "utf8.h"
 

@@ -4,7 +4,7 @@
 //   solids_probe dxfsolids FILE    the 3D solids and regions of a drawing
 //   solids_probe booleandxf FILE   a drawing holding a solid changed by a Boolean
 // Each prints one JSON object.
-#include "../support/solid_body.h"
+#include "solid_body.h"
 #include "mesh_gen.h"
 
 #include <kvmodeller/modeller.h>

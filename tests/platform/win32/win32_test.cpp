@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "afxwin.h"
@@ -11,6 +12,14 @@
 #include "kvformat.h"
 #include "testhost.h"
 #include "windows.h"
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
 
 TEST(WideFormat, FollowsThePlatformsRules) {
     struct Case {
