@@ -23,7 +23,8 @@ import unittest
 import ezdxf
 from ezdxf.acis import api as acis
 from ezdxf.acis import entities
-from ezdxf.math import Matrix44, Vec3
+from ezdxf.math import Matrix44
+from ezdxf.render import forms
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from kvpeer import PLANAR, close, ezdxf_faces, ezdxf_layout, ezdxf_meshes, ezdxf_volume  # noqa: E402

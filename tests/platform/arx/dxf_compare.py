@@ -8,12 +8,14 @@ ORIGINAL, each curve of model space where it was (points along it within
 1e-9), and in every block the same number of entities of each type.
 """
 import collections
+import os
 import sys
 
 import ezdxf
 from ezdxf import recover
 
-from curves import is_curve, samples
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from curves import is_curve, samples  # noqa: E402
 
 
 def load(path):
