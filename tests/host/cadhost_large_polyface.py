@@ -13,22 +13,21 @@ import tempfile
 import ezdxf
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+sys.path.insert(0, SUPPORT)
+import kvpeer  # noqa: E402
+
 CADHOST, MODULE = sys.argv[1:3]
 
 
 with tempfile.TemporaryDirectory() as work:
     made, saved, registry = (os.path.join(work, name) for name in ("made.dxf", "saved.dxf", "registry.reg"))
     subprocess.run([sys.executable, os.path.join(SUPPORT, "make_large_polyface.py"), made], check=True)
-    with open(registry, "w", newline="") as f:
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
-                '"Result"=dword:00000000\r\n')
+    kvpeer.registry(registry, 0, 0)
     sphere, box = ezdxf.readfile(made).modelspace()
-    done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", "--save", saved, made],
-                          input=f"KVUnion\n{sphere.dxf.handle} {box.dxf.handle}\n\n", capture_output=True,
-                          text=True, timeout=600, env=dict(os.environ, CADHOST_REGISTRY=registry))
-    out = done.stdout + done.stderr
-    if done.returncode != 0 or "Failure" in out:
-        print(f"KVUnion failed: rc={done.returncode}\n{out}")
+    rc, out = kvpeer.run_cadhost(CADHOST, MODULE, made, f"KVUnion\n{sphere.dxf.handle} {box.dxf.handle}\n\n", saved,
+                                 registry, timeout=600)
+    if rc != 0 or "Failure" in out:
+        print(f"KVUnion failed: rc={rc}\n{out}")
         sys.exit(1)
     result = [e for e in ezdxf.readfile(saved).modelspace()]
     if len(result) != 1 or result[0].dxftype() != "3DSOLID":

@@ -16,7 +16,6 @@ itself skipped (exit status 77).
 """
 import os
 import resource
-import subprocess
 import sys
 import tempfile
 
@@ -25,6 +24,7 @@ import ezdxf
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
 sys.path.insert(0, SUPPORT)
 from make_large_polyface import sphere_faces  # noqa: E402
+import kvpeer  # noqa: E402
 
 CADHOST, MODULE = sys.argv[1:3]
 if "--sanitizers" in sys.argv[3:]:
@@ -48,18 +48,15 @@ with tempfile.TemporaryDirectory() as work:
         mesh.optimize()
         meshes.append((mesh.dxf.handle, len(mesh.vertices)))
     doc.saveas(drawing)
-    with open(registry, "w", newline="") as f:
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
-                '"Result"=dword:00000000\r\n')
-    env = dict(os.environ, CADHOST_REGISTRY=registry, GLIBC_TUNABLES="glibc.malloc.arena_max=1")
+    kvpeer.registry(registry, 0, 0)
+    env = {"GLIBC_TUNABLES": "glibc.malloc.arena_max=1"}
     script = f"KVUnion\n{meshes[0][0]} {meshes[1][0]}\n\nKVAbout\n"
     outcome = None
     for megabytes in range(20, 2049, 10):
         if os.path.exists(saved):
             os.remove(saved)
-        done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", "--save", saved, drawing],
-                              input=script, capture_output=True, text=True, env=env, timeout=600,
-                              preexec_fn=limited(megabytes))
+        done = kvpeer.cadhost(CADHOST, ["--module", MODULE, "--script", "-", "--save", saved, drawing], script,
+                              registry, env, timeout=600, preexec_fn=limited(megabytes))
         out = done.stdout + done.stderr
         if "Command: KVUnion" not in out:
             continue  # not even the drawing fits

@@ -17,6 +17,9 @@ import tempfile
 import time
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
+sys.path.insert(0, SUPPORT)
+import kvpeer  # noqa: E402
+
 CADHOST = sys.argv[1]
 ROOT = os.geteuid() == 0
 failures = []
@@ -29,8 +32,7 @@ def check(name, condition, detail=""):
 
 
 def run(args, script="", env=None):
-    done = subprocess.run([CADHOST, "--script", "-", *args], input=script, capture_output=True, text=True,
-                          timeout=120, env=env)
+    done = kvpeer.cadhost(CADHOST, ["--script", "-", *args], script, env=env)
     return done.returncode, done.stdout + done.stderr
 
 

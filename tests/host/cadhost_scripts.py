@@ -8,15 +8,15 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
+
 CADHOST, MODULE = sys.argv[1], sys.argv[2]
 failures = []
 
 
 def run(args, script, env_extra=None):
-    env = dict(os.environ)
-    env["CADHOST_REGISTRY"] = os.path.join(workdir, "registry.reg")
-    env.update(env_extra or {})
-    done = subprocess.run([CADHOST] + args, input=script, capture_output=True, text=True, env=env, timeout=60)
+    done = kvpeer.cadhost(CADHOST, args, script, os.path.join(workdir, "registry.reg"), env_extra, timeout=60)
     return done.returncode, done.stdout, done.stderr
 
 

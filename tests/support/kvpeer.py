@@ -1,5 +1,5 @@
-"""What the peer tests share: a cadhost run on a drawing with a script and a
-registry of its own, the Kelvane settings in that registry, the surfaces of
+"""What the peer tests share: cadhost runs (on a drawing, with a script and a
+registry of its own), the Kelvane settings in that registry, the surfaces of
 meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
 the C++ probes; ezdxf's reading of SAT bodies (volume, faces, the record
 layout it parses) and the planar SAT samples.
@@ -38,12 +38,23 @@ def registry(path, result, limit, facetres=0.5):
                 f'"Limit"=dword:{limit & 0xFFFFFFFF:08x}\r\n')
 
 
-def run_cadhost(cadhost, module, drawing, script, saved, reg, timeout=900):
+def cadhost(path, args, script="", reg=None, env=None, timeout=120, **options):
+    """Runs cadhost (at `path`) with the arguments and the script on standard
+    input; with `reg`, on a registry file of its own; `env` adds variables
+    (and overrides `reg`). Returns the finished process, its output as text."""
+    environment = dict(os.environ)
+    if reg:
+        environment["CADHOST_REGISTRY"] = reg
+    environment.update(env or {})
+    return subprocess.run([path, *args], input=script, capture_output=True, text=True, env=environment,
+                          timeout=timeout, **options)
+
+
+def run_cadhost(cadhost_path, module, drawing, script, saved, reg, timeout=900):
     """cadhost with the module on the drawing, the script on standard input,
     saving to `saved`; returns the exit status and everything printed."""
-    env = dict(os.environ, CADHOST_REGISTRY=reg)
-    done = subprocess.run([cadhost, "--module", module, "--script", "-", "--save", saved, drawing],
-                          input=script, capture_output=True, text=True, env=env, timeout=timeout)
+    done = cadhost(cadhost_path, ["--module", module, "--script", "-", "--save", saved, drawing], script, reg,
+                   timeout=timeout)
     return done.returncode, done.stdout + done.stderr
 
 
