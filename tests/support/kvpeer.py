@@ -4,8 +4,10 @@ meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
 the C++ probes; ezdxf's reading of SAT bodies (volume, faces, the record
 layout it parses) and the planar SAT samples.
 """
+import argparse
 import os
 import subprocess
+import sys
 
 from ezdxf.acis import api as acis
 from ezdxf.acis.mesh import flat_polygon_faces_from_body
@@ -56,6 +58,24 @@ def run_cadhost(cadhost_path, module, drawing, script, saved, reg, timeout=900):
     done = cadhost(cadhost_path, ["--module", module, "--script", "-", "--save", saved, drawing], script, reg,
                    timeout=timeout)
     return done.returncode, done.stdout + done.stderr
+
+
+def probe_arguments():
+    """The arguments of a probe's peer script: --probe PROGRAM --samples FOLDER;
+    the rest, after the script's name, is unittest's."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--samples", required=True)
+    args, rest = parser.parse_known_args()
+    return args.probe, args.samples, [sys.argv[0], *rest]
+
+
+def run_probe(program, args, timeout):
+    """A C++ probe's standard output; a probe that fails fails the test."""
+    done = subprocess.run([program, *args], capture_output=True, text=True, timeout=timeout)
+    if done.returncode != 0:
+        raise AssertionError(f"{os.path.basename(program)} {' '.join(args)} failed: {done.stderr}")
+    return done.stdout
 
 
 def volume(mesh):

@@ -12,10 +12,8 @@ The volumes on ezdxf's side are computed over every loop of every face of
 ezdxf's own parse (so faces with holes count right), and also through
 mesh_from_body where the faces have no holes.
 """
-import argparse
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -27,6 +25,7 @@ from ezdxf.math import Matrix44
 from ezdxf.render import forms
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
 from kvpeer import PLANAR, close, ezdxf_faces, ezdxf_layout, ezdxf_meshes, ezdxf_volume  # noqa: E402
 
 PROBE = ""
@@ -34,10 +33,7 @@ SAMPLES = ""
 
 
 def probe(*args):
-    done = subprocess.run([PROBE, *args], capture_output=True, text=True, timeout=120)
-    if done.returncode != 0:
-        raise AssertionError(f"sat_probe {' '.join(args)} failed: {done.stderr}")
-    return json.loads(done.stdout)
+    return json.loads(kvpeer.run_probe(PROBE, args, 120))
 
 
 def probe_text(text):
@@ -203,12 +199,8 @@ class Samples(unittest.TestCase):
 
 def main():
     global PROBE, SAMPLES
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--samples", required=True)
-    args, rest = parser.parse_known_args()
-    PROBE, SAMPLES = args.probe, args.samples
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    PROBE, SAMPLES, argv = kvpeer.probe_arguments()
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":

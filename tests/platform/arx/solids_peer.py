@@ -9,10 +9,8 @@
 - A drawing holding a solid changed by a Boolean passes ezdxf's audit and
   its solid has the volume the host computed.
 """
-import argparse
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
@@ -21,6 +19,7 @@ import ezdxf
 from ezdxf.acis import api as acis
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
 from kvpeer import PLANAR, close, ezdxf_faces, ezdxf_layout, ezdxf_meshes, ezdxf_volume  # noqa: E402
 
 PROBE = ""
@@ -30,10 +29,7 @@ OK = 0
 
 
 def probe(*args):
-    done = subprocess.run([PROBE, *args], capture_output=True, text=True, timeout=300)
-    if done.returncode != 0:
-        raise AssertionError(f"solids_probe {' '.join(args)} failed: {done.stderr}")
-    return json.loads(done.stdout.splitlines()[-1])
+    return json.loads(kvpeer.run_probe(PROBE, args, 300).splitlines()[-1])
 
 
 def is_curved(lines):
@@ -163,12 +159,8 @@ class ChangedSolidInADrawing(unittest.TestCase):
 
 def main():
     global PROBE, SAMPLES
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--samples", required=True)
-    args, rest = parser.parse_known_args()
-    PROBE, SAMPLES = args.probe, args.samples
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    PROBE, SAMPLES, argv = kvpeer.probe_arguments()
+    unittest.main(argv=argv, verbosity=2)
 
 
 if __name__ == "__main__":
