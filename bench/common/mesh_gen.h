@@ -334,6 +334,26 @@ inline kvf::Polyhedron geodesicSphere(uint32_t frequency, double radius = 1.0) {
     return body;
 }
 
+// The body without its last face: open along that face's edges.
+inline kvf::Polyhedron withoutLastFace(const kvf::Polyhedron& body) {
+    kvf::Polyhedron open = body;
+    const uint32_t firstLoop = open.faceLoopStart[open.faceCount() - 1];
+    open.loopVertices.resize(open.loopStart[firstLoop]);
+    open.loopStart.resize(size_t(firstLoop) + 1);
+    open.faceLoopStart.pop_back();
+    return open;
+}
+
+// One triangle in the plane z = 0, alone: it bounds no volume.
+inline kvf::Polyhedron loneTriangle() {
+    kvf::Polyhedron body;
+    for (int k = 0; k < 3; ++k)
+        body.addPoint(k == 0, k == 1, 0);
+    const uint32_t triangle[3] = {0, 1, 2};
+    body.addFace(triangle, 3);
+    return body;
+}
+
 // Signed volume by the divergence theorem: each loop contributes the cones
 // from its body's first point over its fan, which sum to the exact flux of a
 // planar loop (convex or not); holes, running the other way, subtract.

@@ -14,7 +14,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
 SUPPORT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support")
 sys.path.insert(0, SUPPORT)
@@ -182,14 +181,7 @@ with tempfile.TemporaryDirectory() as work:
     source = os.path.join(work, "source.dxf")
     with open(made, "rb") as f, open(source, "wb") as g:
         g.write(f.read())
-    host = subprocess.Popen([CADHOST, "--script", "-", source], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    output = ""
-    while "Command:" not in output:
-        piece = host.stdout.read(1)
-        if not piece:
-            break
-        output += piece
+    host, output = kvpeer.cadhost_at_prompt(CADHOST, ["--script", "-", source], stderr=subprocess.STDOUT)
     with open(source, "r+b") as f:
         f.truncate(10)
     with open(source, "wb") as f:

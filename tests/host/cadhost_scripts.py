@@ -4,7 +4,6 @@
 usage: cadhost_scripts.py CADHOST MODULE
 """
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -93,14 +92,7 @@ with tempfile.TemporaryDirectory() as workdir:
     check("temp folder", rc == 0 and os.listdir(tmpdir) == [], f"rc={rc} left: {os.listdir(tmpdir)}")
 
     # After its allocator restart the host still goes by its name (ps -C, pgrep).
-    host = subprocess.Popen([CADHOST, "--script", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                            env=dict(os.environ, CADHOST_REGISTRY=os.path.join(workdir, "registry.reg")))
-    seen = ""
-    while "Command:" not in seen:
-        piece = host.stdout.read(1)
-        if not piece:
-            break
-        seen += piece
+    host, _ = kvpeer.cadhost_at_prompt(CADHOST, ["--script", "-"], os.path.join(workdir, "registry.reg"))
     with open(f"/proc/{host.pid}/comm") as f:
         name = f.read().strip()
     host.communicate("", timeout=60)

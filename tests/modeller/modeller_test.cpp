@@ -172,15 +172,8 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
 
 TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
     const kvf::Polyhedron cube = kvbench::box(0, 0, 0, 1, 1, 1);
-    kvf::Polyhedron open = cube;
-    open.loopVertices.resize(open.loopVertices.size() - 4);
-    open.loopStart.pop_back();
-    open.faceLoopStart.pop_back();
-    kvf::Polyhedron oneTriangle;
-    for (int k = 0; k < 3; ++k)
-        oneTriangle.addPoint(k == 0, k == 1, 0);
-    const uint32_t tri[3] = {0, 1, 2};
-    oneTriangle.addFace(tri, 3);
+    const kvf::Polyhedron open = kvbench::withoutLastFace(cube);
+    const kvf::Polyhedron oneTriangle = kvbench::loneTriangle();
     kvf::Polyhedron insideOut = cube, flippedFace = cube;
     double mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ASSERT_EQ(kvm::transform(insideOut, mirror), Status::Ok);

@@ -8,6 +8,7 @@ import argparse
 import os
 import subprocess
 import sys
+import unittest
 
 from ezdxf.acis import api as acis
 from ezdxf.acis.mesh import flat_polygon_faces_from_body
@@ -60,6 +61,24 @@ def run_cadhost(cadhost_path, module, drawing, script, saved, reg, timeout=900):
     return done.returncode, done.stdout + done.stderr
 
 
+def cadhost_at_prompt(path, args, reg=None, **popen):
+    """cadhost started with the arguments and a pipe for its input, read up to
+    its first Command: prompt (or its end); returns the running process and
+    what it printed."""
+    environment = dict(os.environ)
+    if reg:
+        environment["CADHOST_REGISTRY"] = reg
+    host = subprocess.Popen([path, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                            env=environment, **popen)
+    seen = ""
+    while "Command:" not in seen:
+        piece = host.stdout.read(1)
+        if not piece:
+            break
+        seen += piece
+    return host, seen
+
+
 def probe_arguments():
     """The arguments of a probe's peer script: --probe PROGRAM --samples FOLDER;
     the rest, after the script's name, is unittest's."""
@@ -68,6 +87,20 @@ def probe_arguments():
     parser.add_argument("--samples", required=True)
     args, rest = parser.parse_known_args()
     return args.probe, args.samples, [sys.argv[0], *rest]
+
+
+def probe_main(script_globals):
+    """Runs a probe's peer script: its PROBE and SAMPLES from the arguments,
+    then its unittest cases."""
+    script_globals["PROBE"], script_globals["SAMPLES"], argv = probe_arguments()
+    unittest.main(argv=argv, verbosity=2)
+
+
+def report(problems):
+    """Prints the problems a check found; its exit status."""
+    for problem in problems:
+        print(problem)
+    return 1 if problems else 0
 
 
 def run_probe(program, args, timeout):

@@ -197,11 +197,5 @@ class Samples(unittest.TestCase):
                         self.compare(lines, result, closed=entity.dxftype() == "3DSOLID")
 
 
-def main():
-    global PROBE, SAMPLES
-    PROBE, SAMPLES, argv = kvpeer.probe_arguments()
-    unittest.main(argv=argv, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    kvpeer.probe_main(globals())

@@ -157,11 +157,5 @@ class ChangedSolidInADrawing(unittest.TestCase):
             self.assertTrue(acis.mesh_from_body(body)[0].diagnose().is_closed_surface)
 
 
-def main():
-    global PROBE, SAMPLES
-    PROBE, SAMPLES, argv = kvpeer.probe_arguments()
-    unittest.main(argv=argv, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    kvpeer.probe_main(globals())

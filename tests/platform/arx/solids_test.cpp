@@ -114,15 +114,8 @@ TEST_F(SolidsTest, SphereMeshesMatchCgalCalledDirectly) {
 
 TEST_F(SolidsTest, BadOperandsAreRefusedAndLeftAsTheyWere) {
     const kvf::Polyhedron cube = kvbench::box(0, 0, 0, 1, 1, 1);
-    kvf::Polyhedron open = cube;
-    open.loopVertices.resize(open.loopVertices.size() - 4);
-    open.loopStart.pop_back();
-    open.faceLoopStart.pop_back();
-    kvf::Polyhedron oneTriangle;
-    for (int k = 0; k < 3; ++k)
-        oneTriangle.addPoint(k == 0, k == 1, 0);
-    const uint32_t tri[3] = {0, 1, 2};
-    oneTriangle.addFace(tri, 3);
+    const kvf::Polyhedron open = kvbench::withoutLastFace(cube);
+    const kvf::Polyhedron oneTriangle = kvbench::loneTriangle();
     // Crossing far from where the tool cuts: only the full check sees it.
     const kvf::Polyhedron crossing =
         kvbench::join(kvbench::box(0, 0, 0, 2, 2, 2), kvbench::box(1, 1, 1, 3, 3, 3));
