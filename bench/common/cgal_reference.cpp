@@ -13,11 +13,13 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <vector>
 
 namespace kvbench {
 
-DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b, bool asFloat) {
+DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                    bool asFloat) {
     using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
     using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
     namespace PMP = CGAL::Polygon_mesh_processing;
@@ -53,6 +55,11 @@ DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const k
     result.faces = out.number_of_faces();
     result.volume = CGAL::to_double(PMP::volume(out));
     return result;
+}
+
+double DirectVolume(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
+    const DirectResult direct = Direct(operation, a, b, false);
+    return direct.ok ? direct.volume : std::numeric_limits<double>::quiet_NaN();
 }
 
 double ExactVolume(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {

@@ -21,7 +21,12 @@ enum class DirectOperation { Unite = 0, Intersect = 1, Subtract = 2 };
 // a op b by CGAL's corefinement on meshes built from the triangles of two
 // polyhedra whose faces are all triangles. With `asFloat` the coordinates are
 // first rounded to float, as an ON_Mesh holds them.
-DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b, bool asFloat);
+DirectResult Direct(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b,
+                    bool asFloat);
+
+// The volume of a op b by Direct on the coordinates as they are; NaN when
+// CGAL fails. The tests' independent volume.
+double DirectVolume(DirectOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b);
 
 // The benchmarks' reference: the union of two meshes as ON_Mesh holds them.
 inline DirectResult DirectUnion(const kvf::Polyhedron& a, const kvf::Polyhedron& b) {

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,10 +57,8 @@ inline double MeshVolume(const ON_Mesh& mesh) {
 // The volume of a op b computed by CGAL called directly on the same
 // triangles: 0 union, 1 intersection, 2 difference a - b. NaN when CGAL fails.
 inline double CgalBooleanVolume(const ON_Mesh& a, const ON_Mesh& b, int operation) {
-    const kvbench::DirectResult direct = kvbench::Direct(kvbench::DirectOperation(operation),
-                                                         kvbench::PolyhedronOf(a), kvbench::PolyhedronOf(b), false);
-    if (!direct.ok) return std::numeric_limits<double>::quiet_NaN();
-    return direct.faces == 0 ? 0.0 : direct.volume;
+    return kvbench::DirectVolume(kvbench::DirectOperation(operation), kvbench::PolyhedronOf(a),
+                                 kvbench::PolyhedronOf(b));
 }
 
 class BooleanHost : public HostTest {

@@ -64,7 +64,8 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         {"sharing an edge", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 0, 2, 2, 1), 2, 0, 1},
         {"operand of two boxes on an edge", kvbench::box(0, 0, 0, 2, 2, 1),
          weld(kvbench::join(kvbench::box(1, 0, 0, 2, 1, 1), kvbench::box(0, 1, 0, 1, 2, 1))), 4, 2, 2},
-        {"face with a hole", kvbench::frame(3, 1, 2, 1), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5, 1.5, 6.5},
+        {"face with a hole", kvbench::frame(3, 1, 2, 1), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5,
+         1.5, 6.5},
         {"null operand", kvbench::box(0, 0, 0, 1, 1, 1), kvf::Polyhedron(), 1, 0, 1},
     };
     for (const auto& c : cases) {
@@ -148,14 +149,6 @@ TEST(ModellerBoolean, NearDegenerateContactGivesValidResults) {
         }
 }
 
-// The same operation with CGAL called directly on the same triangles.
-double directCgalVolume(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    const kvbench::DirectResult direct =
-        kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
-    EXPECT_TRUE(direct.ok);
-    return direct.volume;
-}
-
 TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
     const kvf::Polyhedron a = kvbench::uvSphere(27, 0, 0, 0, 1.0);
     const kvf::Polyhedron b = kvbench::uvSphere(29, 0.61, 0.37, 0.23, 0.9);
@@ -164,7 +157,7 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
          {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
         kvf::Polyhedron result;
         ASSERT_EQ(combine(operation, a, b, result), Status::Ok);
-        const double expected = directCgalVolume(operation, a, b);
+        const double expected = kvbench::DirectVolume(kvbench::DirectOperation(int(operation)), a, b);
         EXPECT_NEAR(kvm::volume(result), expected, 1e-9 * expected) << int(operation);
         EXPECT_EQ(kvm::checkSolid(result), Status::Ok);
     }

@@ -27,7 +27,8 @@ inline AdmeshReport runAdmesh(const std::string& path) {
     report.ran = pclose(pipe) == 0;
     // A line may hold two figures ("Number of parts : 2   Volume : 8.0") and a
     // second column (the count after repair); the first of each name counts.
-    static const std::regex figure(R"(([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?))");
+    static const std::regex figure(
+        R"(([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?))");
     for (std::sregex_iterator it(report.output.begin(), report.output.end(), figure), end; it != end; ++it)
         report.figures.emplace((*it)[1].str(), std::stod((*it)[2].str()));
     static const std::regex type(R"(File type\s*:\s*([^\r\n]*[^\r\n ]))");

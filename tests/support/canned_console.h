@@ -35,7 +35,9 @@ class CannedConsole : public kvconsole::Backend {
 // for tests without a host session.
 class ScopedConsole final : public CannedConsole {
   public:
-    explicit ScopedConsole(const std::vector<std::wstring>& lines) : CannedConsole(lines) { kvconsole::SetBackend(this); }
+    explicit ScopedConsole(const std::vector<std::wstring>& lines) : CannedConsole(lines) {
+        kvconsole::SetBackend(this);
+    }
     ScopedConsole(const ScopedConsole&) = delete;
     ScopedConsole& operator=(const ScopedConsole&) = delete;
     ~ScopedConsole() override { kvconsole::SetBackend(nullptr); }

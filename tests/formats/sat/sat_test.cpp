@@ -17,9 +17,9 @@
 
 namespace {
 
+using kvbench::volume;
 using kvf::Polyhedron;
 using kvf::SatErrorKind;
-using kvbench::volume;
 
 const std::string kSamples = KV_SAMPLES_DIR;
 

@@ -104,13 +104,16 @@ TEST_P(CurveDrawing, OpensAsCurvesThatAgreeWithEzdxfAndSavesUnchanged) {
             expected[name] = count;
     }
     EXPECT_EQ(classes, expected);
-    EXPECT_EQ(kvtest::RunSharedPython("check_host_curves.py", made + " " + temp.file("host.json"), output), 0) << output;
+    EXPECT_EQ(kvtest::RunSharedPython("check_host_curves.py", made + " " + temp.file("host.json"), output), 0)
+        << output;
 
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("as_read.dxf")), error)) << kvwin32::ToUtf8(error);
-    EXPECT_EQ(kvtest::RunSharedPython("check_curves.py", made + " " + temp.file("as_read.dxf"), output), 0) << output;
+    EXPECT_EQ(kvtest::RunSharedPython("check_curves.py", made + " " + temp.file("as_read.dxf"), output), 0)
+        << output;
     kvtest::TouchAll(db());
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("rewritten.dxf")), error)) << kvwin32::ToUtf8(error);
-    EXPECT_EQ(kvtest::RunSharedPython("check_curves.py", made + " " + temp.file("rewritten.dxf"), output), 0) << output;
+    EXPECT_EQ(kvtest::RunSharedPython("check_curves.py", made + " " + temp.file("rewritten.dxf"), output), 0)
+        << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CurveDrawing, ::testing::Values("R12", "R2010"));

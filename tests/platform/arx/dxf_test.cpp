@@ -125,7 +125,9 @@ TEST_F(DxfTest, EzdxfDrawingComesBackWithEntitiesLayersColoursAndSolid) {
 
     TouchAll(db());
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error));
-    EXPECT_EQ(kvtest::RunSharedPython("check_drawing.py", temp.file("made.dxf") + " " + temp.file("saved.dxf"), output), 0)
+    EXPECT_EQ(kvtest::RunSharedPython("check_drawing.py",
+                                      temp.file("made.dxf") + " " + temp.file("saved.dxf"), output),
+              0)
         << output;
 }
 

@@ -91,14 +91,6 @@ TEST_F(SolidsTest, BooleansOfBoxesGiveExactVolumesAndConsumeTheOperand) {
     }
 }
 
-// The same operation with CGAL called directly on the same triangles.
-double directCgalVolume(AcDb::BoolOperType operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    const kvbench::DirectResult direct =
-        kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
-    EXPECT_TRUE(direct.ok);
-    return direct.volume;
-}
-
 TEST_F(SolidsTest, SphereMeshesMatchCgalCalledDirectly) {
     const kvf::Polyhedron a = kvbench::uvSphere(27, 0, 0, 0, 1.0);
     const kvf::Polyhedron b = kvbench::uvSphere(29, 0.61, 0.37, 0.23, 0.9);
@@ -107,7 +99,7 @@ TEST_F(SolidsTest, SphereMeshesMatchCgalCalledDirectly) {
         auto target = solidOf(a), tool = solidOf(b);
         ASSERT_EQ(target->cleanBody(), Acad::eOk);
         ASSERT_EQ(target->booleanOper(operation, tool.get()), Acad::eOk);
-        const double expected = directCgalVolume(operation, a, b);
+        const double expected = kvbench::DirectVolume(kvbench::DirectOperation(int(operation)), a, b);
         EXPECT_NEAR(volumeOf(*target), expected, 1e-9 * expected) << operation;
     }
 }
