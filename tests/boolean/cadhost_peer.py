@@ -201,9 +201,8 @@ with tempfile.TemporaryDirectory() as work:
     check("selected stay", sorted(e.dxf.handle for e in ezdxf.readfile(saved).modelspace())
           == sorted([big1.dxf.handle, big2.dxf.handle]))
 
-    admesh = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
-    facets = re.search(r"Number of facets\s*:\s*(\d+)", admesh)
-    check("admesh", facets and int(facets.group(1)) == faces, admesh)
+    figures, admesh = kvpeer.admesh(stl)
+    check("admesh", figures.get("Number of facets") == faces, admesh)
 
     assimp = subprocess.run(["assimp", "info", obj], capture_output=True, text=True).stdout
     found = {k: int(v) for k, v in re.findall(r"^(Vertices|Faces):\s+(\d+)", assimp, re.M)}

@@ -1,11 +1,13 @@
 """What the peer tests share: cadhost runs (on a drawing, with a script and a
 registry of its own), the Kelvane settings in that registry, the surfaces of
 meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
-the C++ probes; ezdxf's reading of SAT bodies (volume, faces, the record
-layout it parses) and the planar SAT samples.
+the C++ probes; the probes' runner; admesh's figures of an STL file; ezdxf's
+reading of SAT bodies (volume, faces, the record layout it parses) and the
+planar SAT samples.
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -77,6 +79,17 @@ def cadhost_at_prompt(path, args, reg=None, **popen):
             break
         seen += piece
     return host, seen
+
+
+def admesh(path):
+    """admesh (a checker nobody here wrote) on an STL file: its figures by name,
+    the first of each ("Number of facets" -> the count as read, "Volume" ->
+    ...), and everything it printed."""
+    out = subprocess.run(["admesh", path], capture_output=True, text=True).stdout
+    figures = {}
+    for name, value in re.findall(r"([A-Za-z][A-Za-z0-9 ]*[A-Za-z0-9])\s*:\s*([-+]?[0-9.]+(?:[eE][-+]?[0-9]+)?)", out):
+        figures.setdefault(name, float(value))
+    return figures, out
 
 
 def probe_arguments():
