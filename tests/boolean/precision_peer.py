@@ -14,7 +14,7 @@ import tempfile
 
 import ezdxf
 from ezdxf.acis import api as acis
-from ezdxf.render import MeshBuilder, forms
+from ezdxf.render import MeshBuilder
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kvpeer  # noqa: E402
@@ -54,14 +54,11 @@ def vertices(entity):
 
 
 def box(lo, hi):
-    return forms.cube(center=False).scale(*(h - l for l, h in zip(lo, hi))).translate(*lo)
+    return kvpeer.box(*lo, *hi)
 
 
 def add_polyface(msp, mesh):
-    pface = msp.add_polyface()
-    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
-    pface.optimize()
-    return pface.dxf.handle
+    return kvpeer.add_polyface(msp, mesh).dxf.handle
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -1,11 +1,14 @@
 """What the peer tests share: cadhost runs (on a drawing, with a script and a
-registry of its own), the Kelvane settings in that registry, the surfaces of
+registry of its own), the Kelvane settings in that registry, the shapes and
+entities the drawings are built of (boxes, spheres, tori as polyface
+meshes, polygon meshes and 3D solids), the surfaces of
 meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
 the C++ probes; the probes' runner; admesh's figures of an STL file; ezdxf's
 reading of SAT bodies (volume, faces, the record layout it parses) and the
 planar SAT samples.
 """
 import argparse
+import math
 import os
 import re
 import subprocess
@@ -122,6 +125,57 @@ def run_probe(program, args, timeout):
     if done.returncode != 0:
         raise AssertionError(f"{os.path.basename(program)} {' '.join(args)} failed: {done.stderr}")
     return done.stdout
+
+
+def box(x0, y0, z0, x1, y1, z1):
+    """An axis-aligned box as a MeshBuilder of quads."""
+    return forms.cube(center=False).scale(x1 - x0, y1 - y0, z1 - z0).translate(x0, y0, z0)
+
+
+def sphere(center, radius=1.0, count=32, stacks=16):
+    """A UV sphere as a MeshBuilder, quads between the rings."""
+    return forms.sphere(count=count, stacks=stacks, radius=radius, quads=True).translate(*center)
+
+
+def torus_grid(center, major, minor, m, n):
+    """A torus about the z axis as the m x n grid of a polygon mesh closed both ways."""
+    return [[(center[0] + (major + minor * math.cos(2 * math.pi * j / n)) * math.cos(2 * math.pi * i / m),
+              center[1] + (major + minor * math.cos(2 * math.pi * j / n)) * math.sin(2 * math.pi * i / m),
+              center[2] + minor * math.sin(2 * math.pi * j / n)) for j in range(n)] for i in range(m)]
+
+
+def add_polyface(msp, mesh, **dxfattribs):
+    """A polyface mesh of the MeshBuilder's faces in model space."""
+    pface = msp.add_polyface(dxfattribs=dxfattribs)
+    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
+    pface.optimize()
+    return pface
+
+
+def add_polymesh(msp, grid, **dxfattribs):
+    """A polygon mesh of the grid of points, closed in M and N."""
+    m, n = len(grid), len(grid[0])
+    pmesh = msp.add_polymesh(size=(m, n), dxfattribs=dxfattribs)
+    for i in range(m):
+        for j in range(n):
+            pmesh.set_mesh_vertex((i, j), grid[i][j])
+    pmesh.close(m_close=True, n_close=True)
+    return pmesh
+
+
+def add_solid(msp, mesh, precision=6, triangulate=False, **dxfattribs):
+    """A 3D solid of the MeshBuilder's faces, written by ezdxf's ACIS module
+    with `precision` digits; with `triangulate`, its faces split into fans of
+    triangles, which the rounding cannot bend out of their planes."""
+    if triangulate:
+        triangles = MeshBuilder()
+        for face in mesh.faces:
+            for k in range(1, len(face) - 1):
+                triangles.add_face([mesh.vertices[i] for i in (face[0], face[k], face[k + 1])])
+        mesh = triangles
+    solid = msp.add_3dsolid(dxfattribs=dxfattribs)
+    acis.export_dxf(solid, [acis.body_from_mesh(mesh, precision=precision)])
+    return solid
 
 
 def volume(mesh):
