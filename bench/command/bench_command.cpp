@@ -18,7 +18,8 @@
 #include <vector>
 
 #include "boolean.h"
-#include "cgal_direct.h"
+#include "cgal_reference.h"
+#include "median.h"
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"
