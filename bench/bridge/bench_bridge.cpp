@@ -10,7 +10,8 @@
 
 #include "QDLib.h"
 #include "boolean.h"
-#include "cgal_direct.h"
+#include "cgal_reference.h"
+#include "median.h"
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"

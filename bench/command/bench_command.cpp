@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "boolean.h"
-#include "dbbody.h"
-
 #include <kvformats/sat.h>
 #include <kvmodeller/modeller.h>
-#include "cgal_direct.h"
+
+#include "boolean.h"
+#include "cgal_reference.h"
+#include "dbbody.h"
+#include "median.h"
 #include "kvdrawing.h"
 #include "kvhost.h"
 #include "mesh_gen.h"

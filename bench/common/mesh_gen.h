@@ -1,11 +1,15 @@
 #pragma once
-// Closed test solids as polyhedral bodies, for tests and benchmarks: UV
-// spheres of a chosen triangle count and boxes, plain or finely tessellated.
+// Closed test solids as polyhedral bodies, the one set that tests and
+// benchmarks share: UV, CAD-style and geodesic spheres, boxes (plain or
+// finely tessellated), tori, prisms, a frame with a hole, and their volume.
 // Faces are counter-clockwise seen from outside.
 #include <kvformats/polyhedron.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace kvbench {
@@ -217,6 +221,164 @@ inline kvf::Polyhedron join(const kvf::Polyhedron& a, const kvf::Polyhedron& b) 
         out.addFace(loop.data(), loop.size());
     }
     return out;
+}
+
+// A face of an outer loop and, optionally, one hole.
+inline void addLoopFace(kvf::Polyhedron& body, std::initializer_list<uint32_t> outer,
+                        std::initializer_list<uint32_t> hole = {}) {
+    body.addFace(outer.begin(), outer.size());
+    if (hole.size() > 0) body.addHole(hole.begin(), hole.size());
+}
+
+// A square frame: the box [0,size]x[0,size]x[0,h] with the square hole
+// [hole0,hole1]x[hole0,hole1] through it. Top and bottom faces carry a hole
+// loop. Volume (size^2 - (hole1 - hole0)^2) h.
+inline kvf::Polyhedron frame(double size, double hole0, double hole1, double h) {
+    kvf::Polyhedron body;
+    const double outer[4][2] = {{0, 0}, {size, 0}, {size, size}, {0, size}};
+    const double inner[4][2] = {{hole0, hole0}, {hole1, hole0}, {hole1, hole1}, {hole0, hole1}};
+    for (double z : {0.0, h}) {
+        for (const auto& q : outer)
+            body.addPoint(q[0], q[1], z);
+        for (const auto& q : inner)
+            body.addPoint(q[0], q[1], z);
+    }
+    // Vertices: bottom outer 0-3, bottom inner 4-7, top outer 8-11, top inner 12-15.
+    addLoopFace(body, {8, 9, 10, 11}, {12, 15, 14, 13}); // top, seen from +z
+    addLoopFace(body, {0, 3, 2, 1}, {4, 5, 6, 7});       // bottom, seen from -z
+    for (uint32_t i = 0; i < 4; ++i) {
+        const uint32_t j = (i + 1) % 4;
+        addLoopFace(body, {i, j, 8 + j, 8 + i});           // outer walls face outwards
+        addLoopFace(body, {4 + j, 4 + i, 12 + i, 12 + j}); // hole walls face the hole's axis
+    }
+    return body;
+}
+
+// Geodesic sphere: every face of an icosahedron cut into frequency^2
+// triangles, vertices shared along the icosahedron's edges, all projected to
+// the sphere. 20 * frequency^2 triangles, closed.
+inline kvf::Polyhedron geodesicSphere(uint32_t frequency, double radius = 1.0) {
+    const uint32_t n = frequency < 1 ? 1 : frequency;
+    const double t = (1 + std::sqrt(5.0)) / 2;
+    const double corner[12][3] = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                  {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    const uint32_t faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                   {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                   {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                   {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    std::vector<std::array<uint32_t, 2>> edges;
+    for (const auto& f : faces)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = f[k], b = f[(k + 1) % 3];
+            if (a < b) edges.push_back({a, b});
+        }
+
+    kvf::Polyhedron body;
+    auto add = [&](double x, double y, double z) {
+        const double s = radius / std::sqrt(x * x + y * y + z * z);
+        return body.addPoint(x * s, y * s, z * s);
+    };
+    auto mix = [&](uint32_t a, uint32_t b, uint32_t c, double i, double j) {
+        double q[3];
+        for (int k = 0; k < 3; ++k)
+            q[k] =
+                corner[a][k] + (corner[b][k] - corner[a][k]) * i / n + (corner[c][k] - corner[a][k]) * j / n;
+        return add(q[0], q[1], q[2]);
+    };
+    for (const auto& c : corner)
+        add(c[0], c[1], c[2]);
+    for (const auto& e : edges)
+        for (uint32_t s = 1; s < n; ++s)
+            mix(e[0], e[1], e[0], s, 0);
+    auto edgePoint = [&](uint32_t a, uint32_t b, uint32_t stepFromA) -> uint32_t {
+        const uint32_t lo = a < b ? a : b, hi = a < b ? b : a;
+        uint32_t index = 0;
+        while (edges[index][0] != lo || edges[index][1] != hi)
+            ++index;
+        const uint32_t step = a == lo ? stepFromA : n - stepFromA;
+        return 12 + index * (n - 1) + step - 1;
+    };
+
+    std::vector<uint32_t> grid;
+    for (const auto& f : faces) {
+        const uint32_t a = f[0], b = f[1], c = f[2];
+        grid.assign(static_cast<size_t>(n + 1) * (n + 1), 0);
+        auto at = [&](uint32_t i, uint32_t j) -> uint32_t& { return grid[i * (n + 1) + j]; };
+        for (uint32_t i = 0; i <= n; ++i)
+            for (uint32_t j = 0; i + j <= n; ++j) {
+                if (i == 0 && j == 0)
+                    at(i, j) = a;
+                else if (i == n)
+                    at(i, j) = b;
+                else if (j == n)
+                    at(i, j) = c;
+                else if (j == 0)
+                    at(i, j) = edgePoint(a, b, i);
+                else if (i == 0)
+                    at(i, j) = edgePoint(a, c, j);
+                else if (i + j == n)
+                    at(i, j) = edgePoint(b, c, j);
+                else
+                    at(i, j) = mix(a, b, c, i, j);
+            }
+        for (uint32_t i = 0; i < n; ++i)
+            for (uint32_t j = 0; i + j < n; ++j) {
+                const uint32_t t1[3] = {at(i, j), at(i + 1, j), at(i, j + 1)};
+                body.addFace(t1, 3);
+                if (i + j + 2 <= n) {
+                    const uint32_t t2[3] = {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                    body.addFace(t2, 3);
+                }
+            }
+    }
+    return body;
+}
+
+// The body without its last face: open along that face's edges.
+inline kvf::Polyhedron withoutLastFace(const kvf::Polyhedron& body) {
+    kvf::Polyhedron open = body;
+    const uint32_t firstLoop = open.faceLoopStart[open.faceCount() - 1];
+    open.loopVertices.resize(open.loopStart[firstLoop]);
+    open.loopStart.resize(size_t(firstLoop) + 1);
+    open.faceLoopStart.pop_back();
+    return open;
+}
+
+// One triangle in the plane z = 0, alone: it bounds no volume.
+inline kvf::Polyhedron loneTriangle() {
+    kvf::Polyhedron body;
+    for (int k = 0; k < 3; ++k)
+        body.addPoint(k == 0, k == 1, 0);
+    const uint32_t triangle[3] = {0, 1, 2};
+    body.addFace(triangle, 3);
+    return body;
+}
+
+// Signed volume by the divergence theorem: each loop contributes the cones
+// from its body's first point over its fan, which sum to the exact flux of a
+// planar loop (convex or not); holes, running the other way, subtract.
+// Relative to the first point, so that a body far from the origin loses
+// nothing to cancellation.
+inline double volume(const kvf::Polyhedron& body) {
+    double sum = 0.0;
+    const double* o = body.points.data();
+    for (size_t l = 0; l < body.loopCount(); ++l) {
+        const uint32_t* loop = &body.loopVertices[body.loopStart[l]];
+        const size_t n = body.loopStart[l + 1] - body.loopStart[l];
+        auto at = [&](size_t k, double p[3]) {
+            for (int i = 0; i < 3; ++i)
+                p[i] = body.points[3 * loop[k] + i] - o[i];
+        };
+        double a[3], b[3], c[3];
+        at(0, a);
+        for (size_t k = 1; k + 1 < n; ++k) {
+            at(k, b);
+            at(k + 1, c);
+            sum += a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                   a[2] * (b[0] * c[1] - b[1] * c[0]);
+        }
+    }
+    return sum / 6.0;
 }
 
 } // namespace kvbench

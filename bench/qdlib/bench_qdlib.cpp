@@ -20,7 +20,7 @@
 #include <vector>
 #include <string>
 
-#include "common/mesh_gen.h"
+#include "mesh_gen.h"
 
 namespace {
 

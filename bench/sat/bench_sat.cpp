@@ -4,7 +4,7 @@
 // frequency 112 gives 20 * 112^2 = 250,880 triangles; the file goes to folder
 // (default: $TMPDIR or /tmp) and is removed afterwards.
 #include "kvformats/sat.h"
-#include "sat_shapes.h"
+#include "mesh_gen.h"
 #include "stage_clock.h"
 
 #include <algorithm>
@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : (tmp && *tmp ? tmp : "/tmp");
     const std::string path = folder + "/bench_sat_" + std::to_string(getpid()) + ".sat";
 
-    const kvf::Polyhedron sphere = kvf::test::sphere(frequency, 100);
-    const double expected = kvf::test::volume(sphere);
+    const kvf::Polyhedron sphere = kvbench::geodesicSphere(frequency, 100);
+    const double expected = kvbench::volume(sphere);
     std::printf("sphere: %zu triangles, %zu vertices, volume %.6f\n", sphere.faceCount(),
                 sphere.vertexCount(), expected);
     std::printf("threads: 0 means one per hardware thread (at most 8), here %u hardware threads\n",
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
             kvf::SatReadResult result;
             const double seconds = bestSeconds(runs, [&] { result = kvf::readSatFile(path, options); });
             check(result.error);
-            const double got = kvf::test::volume(result.bodies.at(0));
+            const double got = kvbench::volume(result.bodies.at(0));
             if (result.bodies.at(0).faceCount() != sphere.faceCount() ||
                 std::abs(got - expected) > 1e-9 * expected) {
                 std::fprintf(stderr, "read back a different body: %zu faces, volume %.6f\n",

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh in-memory host per test with a registry file of its own, and what
-// the bridge and command tests build: meshes, polyface meshes and solids in
-// the drawing, volumes, and the host's temporary folder.
+// The fresh host of every test (testhost.h) with the plug-in's settings, and
+// what the bridge and command tests build: meshes, polyface meshes and solids
+// in the drawing, volumes, and the host's temporary folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boolean.h"
+#include "cgal_reference.h"
 #include "convert.h"
 #include "kvdrawing.h"
 #include "kvhost.h"
@@ -53,33 +54,25 @@ inline double MeshVolume(const ON_Mesh& mesh) {
     return volume;
 }
 
-class BooleanHost : public DrawingTest {
+// The volume of a op b computed by CGAL called directly on the same
+// triangles: 0 union, 1 intersection, 2 difference a - b. NaN when CGAL fails.
+inline double CgalBooleanVolume(const ON_Mesh& a, const ON_Mesh& b, int operation) {
+    return kvbench::DirectVolume(kvbench::DirectOperation(operation), kvbench::PolyhedronOf(a),
+                                 kvbench::PolyhedronOf(b));
+}
+
+class BooleanHost : public HostTest {
   protected:
     void SetUp() override {
-        // Not temp_directory_path: a host session points TMP at its own folder.
-        const char* base = std::getenv("TMPDIR");
-        m_folder = std::filesystem::path(base && *base ? base : "/tmp") /
-                   ("kvboolean-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        setenv("CADHOST_REGISTRY", (m_folder / "registry.reg").c_str(), 1);
-        kvhost::StartSession();
-        DrawingTest::SetUp();
+        HostTest::SetUp();
         SetLastBooleanErrorText(L"");
         SetLastConversionErrorText(L"");
         Settings(2, 0.5, 0);
     }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
-        unsetenv("CADHOST_REGISTRY");
-        std::filesystem::remove_all(m_folder);
-    }
 
     // The three settings as the options dialog stores them.
     void Settings(int result, double facetres, int limit) {
-        std::ofstream out(m_folder / "registry.reg", std::ios::binary | std::ios::trunc);
+        std::ofstream out(registryFile, std::ios::binary | std::ios::trunc);
         char dword[3][16];
         const int values[2] = {result, limit};
         for (int k = 0; k < 2; ++k)
@@ -88,8 +81,6 @@ class BooleanHost : public DrawingTest {
             << "\"Result\"=dword:" << dword[0] << "\r\n\"Facetres\"=\"" << facetres << "\"\r\n"
             << "\"Limit\"=dword:" << dword[1] << "\r\n";
     }
-
-    const std::filesystem::path& folder() const { return m_folder; }
 
     // Files in the host's private temporary folder.
     static std::vector<std::string> TempFiles() {
@@ -147,9 +138,4 @@ class BooleanHost : public DrawingTest {
         entity->close();
         return mesh;
     }
-
-    bool Shows(const std::wstring& text) const { return console.output.find(text) != std::wstring::npos; }
-
-  private:
-    std::filesystem::path m_folder;
 };

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "boolean_fixture.h"
-#include "cgal_reference.h"
 
 namespace {
 

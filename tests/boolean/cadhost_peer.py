@@ -6,7 +6,6 @@ rhino3dm; settings saved by KVOptions between two runs.
 usage: cadhost_peer.py CADHOST MODULE PEER_FOLDER
 """
 import json
-import math
 import os
 import re
 import subprocess
@@ -19,7 +18,7 @@ from ezdxf.acis import api as acis
 from ezdxf.render import MeshBuilder, forms
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from kvpeer import registry, volume  # noqa: E402
+from kvpeer import box, registry, volume  # noqa: E402
 import kvpeer  # noqa: E402
 
 CADHOST, MODULE, PEER = sys.argv[1:4]
@@ -48,39 +47,17 @@ def result_mesh(entity):
 
 
 def add_polyface(msp, mesh, layer, color):
-    pface = msp.add_polyface(dxfattribs={"layer": layer, "color": color})
-    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
-    pface.optimize()
-    return pface
+    return kvpeer.add_polyface(msp, mesh, layer=layer, color=color)
 
 
 def add_solid(msp, mesh, layer, color):
-    solid = msp.add_3dsolid(dxfattribs={"layer": layer, "color": color})
-    acis.export_dxf(solid, [acis.body_from_mesh(mesh)])
-    return solid
+    return kvpeer.add_solid(msp, mesh, layer=layer, color=color)
 
 
 def add_torus(msp, center, major, minor, m, n, layer, color):
-    grid = msp.add_polymesh(size=(m, n), dxfattribs={"layer": layer, "color": color})
-    faceted = MeshBuilder()
-    points = {}
-    for i in range(m):
-        u = 2 * math.pi * i / m
-        for j in range(n):
-            v = 2 * math.pi * j / n
-            r = major + minor * math.cos(v)
-            points[i, j] = (center[0] + r * math.cos(u), center[1] + r * math.sin(u), center[2] + minor * math.sin(v))
-            grid.set_mesh_vertex((i, j), points[i, j])
-    grid.close(m_close=True, n_close=True)
-    for i in range(m):
-        for j in range(n):
-            faceted.add_face([points[i, j], points[(i + 1) % m, j], points[(i + 1) % m, (j + 1) % n],
-                              points[i, (j + 1) % n]])
-    return grid, abs(volume(faceted))
-
-
-def box(x0, y0, z0, x1, y1, z1):
-    return forms.cube(center=False).scale(x1 - x0, y1 - y0, z1 - z0).translate(x0, y0, z0)
+    """A torus as a polygon mesh, and the volume its quads enclose."""
+    grid = kvpeer.add_polymesh(msp, kvpeer.torus_grid(center, major, minor, m, n), layer=layer, color=color)
+    return grid, abs(volume(kvpeer.surface(grid)))
 
 
 def timed(label, started=[time.time()]):
@@ -201,15 +178,14 @@ with tempfile.TemporaryDirectory() as work:
     check("selected stay", sorted(e.dxf.handle for e in ezdxf.readfile(saved).modelspace())
           == sorted([big1.dxf.handle, big2.dxf.handle]))
 
-    admesh = subprocess.run(["admesh", stl], capture_output=True, text=True).stdout
-    facets = re.search(r"Number of facets\s*:\s*(\d+)", admesh)
-    check("admesh", facets and int(facets.group(1)) == faces, admesh)
+    figures, admesh = kvpeer.admesh(stl)
+    check("admesh", figures.get("Number of facets") == faces, admesh)
 
     assimp = subprocess.run(["assimp", "info", obj], capture_output=True, text=True).stdout
     found = {k: int(v) for k, v in re.findall(r"^(Vertices|Faces):\s+(\d+)", assimp, re.M)}
     check("assimp", found.get("Faces") == faces, assimp)
 
-    node = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qdlib",
+    node = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "libs", "qdlib",
                                                 "read_3dm.js"), dm],
                           capture_output=True, text=True, env=dict(os.environ, NODE_PATH=os.path.join(PEER, "node_modules")))
     try:

@@ -80,7 +80,7 @@ TEST_F(Commands, RefusedSelectionsChangeNothing) {
          nullptr},
     };
     for (const Refusal& c : cases) {
-        console.output.clear();
+        console.shown.clear();
         console.answers.clear();
         for (std::wstring answer : c.answers)
             Answer({answer == L"M"   ? handleText(mesh)
@@ -88,10 +88,10 @@ TEST_F(Commands, RefusedSelectionsChangeNothing) {
                     : answer == L"L" ? handleText(line)
                                      : answer});
         EXPECT_EQ(c.command(), 0) << c.name;
-        EXPECT_TRUE(Shows(c.printed)) << c.name << "\n" << kvwin32::ToUtf8(console.output);
+        EXPECT_TRUE(Shows(c.printed)) << c.name << "\n" << kvwin32::ToUtf8(console.shown);
         size_t failures = 0;
-        for (size_t at = console.output.find(L"Failure ["); at != std::wstring::npos;
-             at = console.output.find(L"Failure [", at + 1))
+        for (size_t at = console.shown.find(L"Failure ["); at != std::wstring::npos;
+             at = console.shown.find(L"Failure [", at + 1))
             ++failures;
         EXPECT_EQ(failures, size_t(c.failures)) << c.name;
         if (c.neverShown) {
@@ -109,7 +109,7 @@ TEST_F(Commands, FailedCombinationPrintsTheBridgeText) {
     EXPECT_EQ(UnionCommand(), 0);
     const std::wstring expected = L"Failure [" + std::wstring(LastBooleanErrorText()) + L"]\n";
     EXPECT_FALSE(LastBooleanErrorText().IsEmpty());
-    EXPECT_TRUE(Shows(expected)) << kvwin32::ToUtf8(console.output);
+    EXPECT_TRUE(Shows(expected)) << kvwin32::ToUtf8(console.shown);
     ExpectDrawing({mesh, solid, line, bad});
 
     // Two solids that do not meet.
@@ -137,7 +137,7 @@ TEST_F(Commands, ResultKindLayerAndColour) {
         Settings(c.result, 0.5, 0);
         const std::vector<AcDbObjectId> before = ModelSpace();
         Answer({c.solidFirst ? Handles({b, a}) : Handles({a, b}), L""});
-        ASSERT_EQ(UnionCommand(), 1) << c.result << kvwin32::ToUtf8(console.output);
+        ASSERT_EQ(UnionCommand(), 1) << c.result << kvwin32::ToUtf8(console.shown);
         const AcDbObjectId result = Added(before);
         EXPECT_EQ(GetEntityClassName(result), c.kind) << c.result << " " << c.solidFirst;
         CString layer;
@@ -158,7 +158,7 @@ TEST_F(Commands, SubtractErasesBothSelectionsEachObjectOnce) {
     // once, so it does not come back.
     Answer({Handles({mesh, other}), L"", Handles({solid, mesh}), L""});
     const std::vector<AcDbObjectId> before = ModelSpace();
-    ASSERT_EQ(SubtractCommand(), 1) << kvwin32::ToUtf8(console.output);
+    ASSERT_EQ(SubtractCommand(), 1) << kvwin32::ToUtf8(console.shown);
     const AcDbObjectId result = Added(before);
     EXPECT_TRUE(mesh.isErased());
     EXPECT_TRUE(other.isErased());
@@ -176,7 +176,7 @@ TEST_F(Commands, FailedMeshWriteKeepsTheObjects) {
     Answer({Handles({solid, other}), L""});
     EXPECT_EQ(UnionCommand(), 0);
     setenv("TEMP", kvwin32::ToUtf8(temp).c_str(), 1);
-    EXPECT_TRUE(Shows(L"Failure [Unable to write temporary file]\n")) << kvwin32::ToUtf8(console.output);
+    EXPECT_TRUE(Shows(L"Failure [Unable to write temporary file]\n")) << kvwin32::ToUtf8(console.shown);
     ExpectDrawing({mesh, solid, line, other});
 }
 
@@ -189,7 +189,7 @@ TEST_F(Commands, RefusedAppendErasesNothing) {
     space->close();
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(Shows(L"Failure [" + std::wstring(ErrorStatusText(Acad::eWasOpenForWrite)) + L"]\n"))
-        << kvwin32::ToUtf8(console.output);
+        << kvwin32::ToUtf8(console.shown);
     ExpectDrawing({mesh, solid, line});
 }
 
@@ -203,7 +203,7 @@ class Oversized : public Commands {
     }
     // The result mesh's counts as the message shows them, vertices first.
     std::pair<int, int> Counts() const {
-        const std::wstring& text = console.output;
+        const std::wstring& text = console.shown;
         const size_t at = text.find(L"the resulting mesh (");
         if (at == std::wstring::npos) return {-1, -1};
         int vertices = 0, faces = 0;
@@ -256,20 +256,20 @@ TEST_F(Oversized, ExportWritesTheFileTheExtensionNames) {
     };
     Settings(1, 0.5, 2);
     for (const Case& c : cases) {
-        console.output.clear();
+        console.shown.clear();
         const std::filesystem::path path = folder() / c.name;
         Answer({Handles({a, b}), L"", kvwin32::FromUtf8(path.string())});
         for (const std::wstring& answer : c.answers)
             Answer({answer});
-        EXPECT_EQ(UnionCommand(), c.result) << c.name << kvwin32::ToUtf8(console.output);
+        EXPECT_EQ(UnionCommand(), c.result) << c.name << kvwin32::ToUtf8(console.shown);
         EXPECT_TRUE(Shows(L"You have chosen to export the mesh to a mesh file.")) << c.name;
         EXPECT_TRUE(Shows(L"Select file to export")) << c.name;
-        EXPECT_TRUE(Shows(c.shown)) << c.name << kvwin32::ToUtf8(console.output);
+        EXPECT_TRUE(Shows(c.shown)) << c.name << kvwin32::ToUtf8(console.shown);
         EXPECT_EQ(std::filesystem::exists(path), c.written) << c.name;
         ExpectDrawing({mesh, solid, line, a, b});
     }
     // Cancelling the save dialog ends the command without another message.
-    console.output.clear();
+    console.shown.clear();
     Answer({Handles({a, b}), L"", L"^C"});
     EXPECT_EQ(UnionCommand(), 0);
     EXPECT_FALSE(Shows(L"Failure ["));

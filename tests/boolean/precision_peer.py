@@ -9,13 +9,15 @@ usage: precision_peer.py CADHOST MODULE SAMPLES_FOLDER
 """
 import math
 import os
-import subprocess
 import sys
 import tempfile
 
 import ezdxf
 from ezdxf.acis import api as acis
-from ezdxf.render import MeshBuilder, forms
+from ezdxf.render import MeshBuilder
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
 
 CADHOST, MODULE, SAMPLES = sys.argv[1:4]
 failures = []
@@ -30,14 +32,9 @@ def check(name, condition, detail=""):
 def run(drawing, script, saved, result, work):
     """Runs the script with the Result setting given; the saved drawing."""
     reg = os.path.join(work, "registry.reg")
-    with open(reg, "w", newline="") as f:
-        f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Tenvik\\Kelvane for AutoCAD]\r\n"
-                f'"Result"=dword:{result:08x}\r\n"Facetres"="0.5"\r\n"Limit"=dword:00000000\r\n')
-    done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", "--save", saved, drawing],
-                          input=script, capture_output=True, text=True, timeout=600,
-                          env=dict(os.environ, CADHOST_REGISTRY=reg))
-    check(f"cadhost runs ({script.split()[0]}, Result {result})",
-          done.returncode == 0 and "Failure" not in done.stdout, done.stdout + done.stderr)
+    kvpeer.registry(reg, result, 0)
+    rc, out = kvpeer.run_cadhost(CADHOST, MODULE, drawing, script, saved, reg, timeout=600)
+    check(f"cadhost runs ({script.split()[0]}, Result {result})", rc == 0 and "Failure" not in out, out)
     return ezdxf.readfile(saved)
 
 
@@ -57,14 +54,11 @@ def vertices(entity):
 
 
 def box(lo, hi):
-    return forms.cube(center=False).scale(*(h - l for l, h in zip(lo, hi))).translate(*lo)
+    return kvpeer.box(*lo, *hi)
 
 
 def add_polyface(msp, mesh):
-    pface = msp.add_polyface()
-    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
-    pface.optimize()
-    return pface.dxf.handle
+    return kvpeer.add_polyface(msp, mesh).dxf.handle
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -32,12 +32,12 @@ import sys
 import tempfile
 
 import ezdxf
-from ezdxf.acis import api as acis
 from ezdxf.math import Matrix44
-from ezdxf.render import MeshBuilder, MeshTransformer, forms
+from ezdxf.render import MeshBuilder, MeshTransformer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kvpeer  # noqa: E402
+from kvpeer import box, sphere, torus_grid  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("cadhost")
@@ -51,21 +51,6 @@ check = kvpeer.Checks()
 
 UNION, INTERSECT, SUBTRACT = 0, 1, 2
 COMMAND = {UNION: "KVUnion", INTERSECT: "KVIntersect", SUBTRACT: "KVSubtract"}
-
-
-def box(x0, y0, z0, x1, y1, z1):
-    return forms.cube(center=False).scale(x1 - x0, y1 - y0, z1 - z0).translate(x0, y0, z0)
-
-
-def sphere(center, radius=1.0, count=32, stacks=16):
-    return forms.sphere(count=count, stacks=stacks, radius=radius, quads=True).translate(*center)
-
-
-def torus_grid(center, major, minor, m, n):
-    """A torus as the grid of a polygon mesh closed both ways."""
-    return [[(center[0] + (major + minor * math.cos(2 * math.pi * j / n)) * math.cos(2 * math.pi * i / m),
-              center[1] + (major + minor * math.cos(2 * math.pi * j / n)) * math.sin(2 * math.pi * i / m),
-              center[2] + minor * math.sin(2 * math.pi * j / n)) for j in range(n)] for i in range(m)]
 
 
 def prism(x0, x1, y0, y1, z_base, y_ridge, z_ridge):
@@ -101,29 +86,13 @@ class Operand:
         return entity
 
     def make(self, msp, layer):
-        attribs = {"layer": layer}
         if self.kind == "pmesh":
-            m, n = len(self.shape), len(self.shape[0])
-            grid = msp.add_polymesh(size=(m, n), dxfattribs=attribs)
-            for i in range(m):
-                for j in range(n):
-                    grid.set_mesh_vertex((i, j), self.shape[i][j])
-            grid.close(m_close=True, n_close=True)
-            return grid
+            return kvpeer.add_polymesh(msp, self.shape, layer=layer)
         if self.kind == "solid":
             # ezdxf writes a solid's coordinates to six digits, which leaves
             # quads out of their planes: its faces are triangles.
-            triangles = MeshBuilder()
-            for face in self.shape.faces:
-                for k in range(1, len(face) - 1):
-                    triangles.add_face([self.shape.vertices[i] for i in (face[0], face[k], face[k + 1])])
-            solid = msp.add_3dsolid(dxfattribs=attribs)
-            acis.export_dxf(solid, [acis.body_from_mesh(triangles, precision=12)])
-            return solid
-        pface = msp.add_polyface(dxfattribs=attribs)
-        pface.append_faces([[self.shape.vertices[i] for i in face] for face in self.shape.faces])
-        pface.optimize()
-        return pface
+            return kvpeer.add_solid(msp, self.shape, precision=12, triangulate=True, layer=layer)
+        return kvpeer.add_polyface(msp, self.shape, layer=layer)
 
 
 def named_cases():
@@ -301,8 +270,8 @@ def unreadable_operands(work):
     doc = ezdxf.new("R2010")
     msp = doc.modelspace()
     for k in range(2):
-        Operand(forms.cube().translate(2 * k, 0, 0), "solid").make(msp, "0")
-    bad = Operand(forms.cube().translate(0, 3, 0), "solid").make(msp, "0")
+        Operand(box(2 * k, 0, 0, 2 * k + 1, 1, 1), "solid").make(msp, "0")
+    bad = Operand(box(0, 3, 0, 1, 4, 1), "solid").make(msp, "0")
     lines = list(bad.sat)
     first = next(i for i, line in enumerate(lines) if "plane-surface" in line)
     lines[first] = re.sub(r"plane-surface .*#", "spline-surface $-1 -1 $-1 forward { exactsur 0 } I I I I #",

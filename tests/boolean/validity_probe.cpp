@@ -7,12 +7,15 @@
 // output.
 //
 // usage: validity_probe MANIFEST   (lines: RESULT.obj A.obj B.obj OPERATION)
-#include "cgal_exact.h"
+#include "cgal_reference.h"
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/shape_predicates.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <cmath>
 #include <cstdio>

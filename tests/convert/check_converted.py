@@ -16,7 +16,8 @@ import sys
 
 from ezdxf.math import Vec3
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "drawing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
 from curves import distance, is_curve, load, pieces  # noqa: E402
 
 TOLERANCE = 1e-9
@@ -62,9 +63,7 @@ def main():
         checked += 1
     if checked == 0:
         problems.append("no curve compared")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return kvpeer.report(problems)
 
 
 if __name__ == "__main__":

@@ -11,16 +11,11 @@
 
 using Corners = std::array<int, 4>;
 
-class ConvertTest : public DrawingTest {
+class ConvertTest : public HostTest {
   protected:
     void SetUp() override {
-        kvhost::StartSession();
-        DrawingTest::SetUp();
+        HostTest::SetUp();
         SetLastConversionErrorText(L"");
-    }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
     }
 
     static ON_Mesh MakeMesh(const std::vector<ON_3fPoint>& vertices, const std::vector<Corners>& faces) {

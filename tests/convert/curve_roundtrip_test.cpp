@@ -69,10 +69,7 @@ TEST_P(CurveRoundTrip, CurvesComeBackWhereTheyWere) {
     TempDir temp;
     const std::string made = temp.file("made.dxf"), written = temp.file("written.dxf");
     std::string output;
-    ASSERT_EQ(kvtest::RunPython(std::string(KV_CONVERT_SCRIPTS) + "/../drawing/make_curves.py",
-                                made + " " + GetParam(), output),
-              0)
-        << output;
+    ASSERT_EQ(kvtest::RunSharedPython("make_curves.py", made + " " + GetParam(), output), 0) << output;
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(made), error)) << kvwin32::ToUtf8(error);
     std::vector<Read> reads;

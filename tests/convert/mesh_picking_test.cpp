@@ -35,7 +35,7 @@ class MeshPickingTest : public ConvertTest {
             line += handleText(id) + L" ";
         return line;
     }
-    bool Shows(const std::wstring& text) { return console.output.find(text) != std::wstring::npos; }
+    bool Shows(const std::wstring& text) { return console.shown.find(text) != std::wstring::npos; }
 
     AcDbObjectId first, face, solid2d, second, invalid;
 };

@@ -1,5 +1,5 @@
-#include "../stl/admesh.h"
-#include "cgal_exact.h"
+#include "admesh.h"
+#include "cgal_reference.h"
 #include "mesh_gen.h"
 
 #include <kvformats/stl.h>
@@ -48,35 +48,6 @@ Status combine(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::
     return status;
 }
 
-// A 3 x 3 x 1 slab with a 1 x 1 square hole through it: top and bottom faces have a hole loop.
-kvf::Polyhedron frame() {
-    kvf::Polyhedron body;
-    const double outer[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}},
-                 inner[4][2] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
-    uint32_t o[2][4], in[2][4];
-    for (int z = 0; z < 2; ++z)
-        for (int k = 0; k < 4; ++k) {
-            o[z][k] = body.addPoint(outer[k][0], outer[k][1], z);
-            in[z][k] = body.addPoint(inner[k][0], inner[k][1], z);
-        }
-    const uint32_t top[4] = {o[1][0], o[1][1], o[1][2], o[1][3]},
-                   topHole[4] = {in[1][0], in[1][3], in[1][2], in[1][1]};
-    body.addFace(top, 4);
-    body.addHole(topHole, 4);
-    const uint32_t bottom[4] = {o[0][0], o[0][3], o[0][2], o[0][1]},
-                   bottomHole[4] = {in[0][0], in[0][1], in[0][2], in[0][3]};
-    body.addFace(bottom, 4);
-    body.addHole(bottomHole, 4);
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
-        const uint32_t wall[4] = {o[0][k], o[0][n], o[1][n], o[1][k]};
-        const uint32_t innerWall[4] = {in[0][n], in[0][k], in[1][k], in[1][n]};
-        body.addFace(wall, 4);
-        body.addFace(innerWall, 4);
-    }
-    return body;
-}
-
 TEST(ModellerBoolean, BoxesGiveExactVolumes) {
     const struct {
         const char* name;
@@ -93,7 +64,8 @@ TEST(ModellerBoolean, BoxesGiveExactVolumes) {
         {"sharing an edge", kvbench::box(0, 0, 0, 1, 1, 1), kvbench::box(1, 1, 0, 2, 2, 1), 2, 0, 1},
         {"operand of two boxes on an edge", kvbench::box(0, 0, 0, 2, 2, 1),
          weld(kvbench::join(kvbench::box(1, 0, 0, 2, 1, 1), kvbench::box(0, 1, 0, 1, 2, 1))), 4, 2, 2},
-        {"face with a hole", frame(), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5, 1.5, 6.5},
+        {"face with a hole", kvbench::frame(3, 1, 2, 1), kvbench::box(0.5, 0.5, 0.5, 2.5, 2.5, 1.5), 10.5,
+         1.5, 6.5},
         {"null operand", kvbench::box(0, 0, 0, 1, 1, 1), kvf::Polyhedron(), 1, 0, 1},
     };
     for (const auto& c : cases) {
@@ -177,14 +149,6 @@ TEST(ModellerBoolean, NearDegenerateContactGivesValidResults) {
         }
 }
 
-// The same operation with CGAL called directly on the same triangles.
-double directCgalVolume(BooleanOperation operation, const kvf::Polyhedron& a, const kvf::Polyhedron& b) {
-    const kvbench::DirectResult direct =
-        kvbench::Direct(kvbench::DirectOperation(int(operation)), a, b, false);
-    EXPECT_TRUE(direct.ok);
-    return direct.volume;
-}
-
 TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
     const kvf::Polyhedron a = kvbench::uvSphere(27, 0, 0, 0, 1.0);
     const kvf::Polyhedron b = kvbench::uvSphere(29, 0.61, 0.37, 0.23, 0.9);
@@ -193,7 +157,7 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
          {BooleanOperation::Unite, BooleanOperation::Intersect, BooleanOperation::Subtract}) {
         kvf::Polyhedron result;
         ASSERT_EQ(combine(operation, a, b, result), Status::Ok);
-        const double expected = directCgalVolume(operation, a, b);
+        const double expected = kvbench::DirectVolume(kvbench::DirectOperation(int(operation)), a, b);
         EXPECT_NEAR(kvm::volume(result), expected, 1e-9 * expected) << int(operation);
         EXPECT_EQ(kvm::checkSolid(result), Status::Ok);
     }
@@ -201,15 +165,8 @@ TEST(ModellerBoolean, SpheresMatchCgalCalledDirectly) {
 
 TEST(ModellerCheck, BadOperandsAreRefusedWithTheirReason) {
     const kvf::Polyhedron cube = kvbench::box(0, 0, 0, 1, 1, 1);
-    kvf::Polyhedron open = cube;
-    open.loopVertices.resize(open.loopVertices.size() - 4);
-    open.loopStart.pop_back();
-    open.faceLoopStart.pop_back();
-    kvf::Polyhedron oneTriangle;
-    for (int k = 0; k < 3; ++k)
-        oneTriangle.addPoint(k == 0, k == 1, 0);
-    const uint32_t tri[3] = {0, 1, 2};
-    oneTriangle.addFace(tri, 3);
+    const kvf::Polyhedron open = kvbench::withoutLastFace(cube);
+    const kvf::Polyhedron oneTriangle = kvbench::loneTriangle();
     kvf::Polyhedron insideOut = cube, flippedFace = cube;
     double mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     ASSERT_EQ(kvm::transform(insideOut, mirror), Status::Ok);
@@ -312,7 +269,7 @@ TEST(ModellerCheck, SampleMeshesFromOtherPrograms) {
 }
 
 TEST(ModellerMeasure, TransformKeepsFacesOutwardAndMovesExtents) {
-    kvf::Polyhedron body = frame();
+    kvf::Polyhedron body = kvbench::frame(3, 1, 2, 1);
     const double mirrorAndMove[16] = {-2, 0, 0, 10, 0, 1, 0, 0, 0, 0, 1, -5, 0, 0, 0, 1};
     ASSERT_EQ(kvm::transform(body, mirrorAndMove), Status::Ok);
     EXPECT_NEAR(kvm::volume(body), 16.0, 1e-12);
@@ -340,7 +297,7 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
         long facets;
     } cases[] = {
         {"sphere", kvbench::uvSphere(20, 1, 2, 3, 5), 1600},
-        {"frame", frame(), 32}, // 8 per holed face, 2 per wall
+        {"frame", kvbench::frame(3, 1, 2, 1), 32}, // 8 per holed face, 2 per wall
         {"tessellated box",
          kvbench::box(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 2, 3}.data(), 4),
          12 * 16},
@@ -362,7 +319,7 @@ TEST(ModellerStl, WrittenFilesPassAdmesh) {
     }
     std::string error;
     EXPECT_EQ(kvm::writeStl(kvm::Body(), kTmp + "null.stl", false, error), Status::Empty);
-    EXPECT_EQ(kvm::writeStl(kvm::Body(frame()), kTmp + "no/such/folder.stl", false, error),
+    EXPECT_EQ(kvm::writeStl(kvm::Body(kvbench::frame(3, 1, 2, 1)), kTmp + "no/such/folder.stl", false, error),
               Status::WriteFailed);
     EXPECT_NE(error.find("no/such/folder.stl: cannot open for writing"), std::string::npos) << error;
 }

@@ -6,18 +6,18 @@ usage: cadhost_scripts.py CADHOST MODULE
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
 
 CADHOST, MODULE = sys.argv[1], sys.argv[2]
 failures = []
 
 
 def run(script, registry, extra=()):
-    env = dict(os.environ, CADHOST_REGISTRY=registry)
-    done = subprocess.run([CADHOST, "--module", MODULE, "--script", "-", *extra], input=script,
-                          capture_output=True, text=True, env=env, timeout=60)
+    done = kvpeer.cadhost(CADHOST, ["--module", MODULE, "--script", "-", *extra], script, registry, timeout=60)
     return done.returncode, done.stdout + done.stderr
 
 

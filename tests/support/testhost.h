@@ -1,40 +1,26 @@
 #pragma once
-// A fresh in-memory host per test: a new session, a registry file of the
-// test's own, and a console that answers from a list and keeps what is shown.
+// A fresh host per test: a new session (system variables at their defaults,
+// no registered commands or loaded modules, a new, empty drawing and a
+// private temporary folder), a registry file and a scratch folder of the
+// test's own, and a console that answers from a list and keeps what is
+// shown. Every suite that touches the host derives from it, so no test sees
+// what another one left behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
-#include "kvconsole.h"
+#include "canned_console.h"
+#include "dbapserv.h"
+#include "dbents.h"
+#include "dbsymtb.h"
+#include "kvdrawing.h"
 #include "kvhost.h"
 #include "utf8.h"
-
-class CannedConsole final : public kvconsole::Backend {
-  public:
-    std::deque<std::wstring> answers;
-    std::wstring shown;
-    void write(const std::wstring& text) override { shown += text; }
-    bool readLine(const std::wstring& prompt, std::wstring& line) override {
-        shown += prompt;
-        if (answers.empty()) {
-            m_ended = true;
-            return false;
-        }
-        line = answers.front();
-        answers.pop_front();
-        shown += line + L"\n";
-        return true;
-    }
-    bool ended() const override { return m_ended; }
-
-  private:
-    bool m_ended = false;
-};
 
 class HostTest : public ::testing::Test {
   protected:
@@ -63,6 +49,42 @@ class HostTest : public ::testing::Test {
             console.answers.push_back(line);
     }
     bool Shows(const std::wstring& text) const { return console.shown.find(text) != std::wstring::npos; }
+
+    AcDbDatabase* db() { return acdbHostApplicationServices()->workingDatabase(); }
+
+    // Appends a new entity to model space and closes it.
+    AcDbObjectId append(AcDbEntity* entity) {
+        AcDbBlockTableRecord* space = nullptr;
+        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForWrite), Acad::eOk);
+        AcDbObjectId id;
+        EXPECT_EQ(space->appendAcDbEntity(id, entity), Acad::eOk);
+        space->close();
+        entity->close();
+        return id;
+    }
+
+    // The entities of model space in drawing order, erased ones only when asked.
+    std::vector<AcDbObjectId> modelSpaceIds(bool withErased) {
+        std::vector<AcDbObjectId> ids;
+        AcDbBlockTableRecord* space = nullptr;
+        EXPECT_EQ(acdbOpenObject(space, db()->modelSpaceId(), AcDb::kForRead), Acad::eOk);
+        AcDbBlockTableRecordIterator* it = nullptr;
+        space->newIterator(it);
+        for (; !it->done(); it->step()) {
+            AcDbObjectId id;
+            it->getEntityId(id);
+            if (withErased || !id.isErased()) ids.push_back(id);
+        }
+        delete it;
+        space->close();
+        return ids;
+    }
+
+    static std::wstring handleText(AcDbObjectId id) {
+        wchar_t buffer[20];
+        id.handle().getIntoAsciiBuffer(buffer, 20);
+        return buffer;
+    }
 
     CannedConsole console;
     std::filesystem::path registryFile;

@@ -6,13 +6,15 @@ polyface meshes and 3D solid, imported twice, come back vertex for vertex.
 usage: cadhost_dxfin.py CADHOST EXAMPLE.dxf
 """
 import os
-import subprocess
 import sys
 import tempfile
 
 import ezdxf
 
 from plan_drawings import audit, make
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
 
 
 def summary(e):
@@ -32,9 +34,8 @@ def main():
         make(folder)
         script = (f"DXFIN\n{folder}/plan1.dxf\n_dxfin\n{folder}/missing.dxf\n"
                   f"_DXFIN\n{folder}/plan2.dxf\n")
-        env = dict(os.environ, CADHOST_REGISTRY=f"{folder}/registry.reg")
-        done = subprocess.run([cadhost, "--script", "-", "--save", f"{folder}/saved.dxf"], input=script,
-                              capture_output=True, text=True, env=env, timeout=120)
+        registry = f"{folder}/registry.reg"
+        done = kvpeer.cadhost(cadhost, ["--script", "-", "--save", f"{folder}/saved.dxf"], script, registry)
         print(done.stdout + done.stderr)
         problems = []
         if done.returncode != 0:
@@ -54,8 +55,7 @@ def main():
             problems.append("handles repeat")
         example = sys.argv[2]
         script = f"DXFIN\n{example}\nDXFIN\n{example}\n"
-        done = subprocess.run([cadhost, "--script", "-", "--save", f"{folder}/twice.dxf"], input=script,
-                              capture_output=True, text=True, env=env, timeout=120)
+        done = kvpeer.cadhost(cadhost, ["--script", "-", "--save", f"{folder}/twice.dxf"], script, registry)
         if done.returncode != 0 or audit(f"{folder}/twice.dxf") != 0:
             problems.append(f"the example imported twice: exit {done.returncode} or audit errors")
         original = list(ezdxf.readfile(example).modelspace())

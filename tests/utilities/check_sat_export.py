@@ -10,8 +10,9 @@ import sys
 import ezdxf
 from ezdxf.acis import api as acis
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "sat"))
-from sat_peer import ezdxf_layout, ezdxf_volume  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kvpeer  # noqa: E402
+from kvpeer import ezdxf_layout, ezdxf_volume  # noqa: E402
 
 
 def main():
@@ -28,9 +29,7 @@ def main():
             problems.append(f"volume {b!r} in the SAT file, {a!r} in the drawing")
     if not drawn:
         problems.append("the drawing holds no 3D solid")
-    for p in problems:
-        print(p)
-    return 1 if problems else 0
+    return kvpeer.report(problems)
 
 
 if __name__ == "__main__":

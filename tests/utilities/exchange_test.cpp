@@ -8,7 +8,7 @@
 #include "dbsol3d.h"
 #include "dxf_tools.h"
 #include "kvhost.h"
-#include "session_test.h"
+#include "testhost.h"
 #include "utilities.h"
 
 namespace {
@@ -21,7 +21,7 @@ int RunScript(const std::string& script, const std::string& args, std::string& o
     return kvtest::RunPython(std::string(KV_UTILITY_SCRIPTS) + "/" + script, args, output);
 }
 
-class ExchangeTest : public SessionDrawingTest {
+class ExchangeTest : public HostTest {
   protected:
     std::map<std::wstring, int> ClassesOnLayers() {
         std::map<std::wstring, int> counts;
@@ -42,7 +42,7 @@ TEST_F(ExchangeTest, Import2dDataImportsTheFamilyAndDeletesIt) {
     std::ofstream(temp.file("other.dxf")) << "not of the family";
 
     int count = -1;
-    ASSERT_EQ(Import2dData(W(temp.file("plan.dwg")).c_str(), count), 1) << kvwin32::ToUtf8(console.output);
+    ASSERT_EQ(Import2dData(W(temp.file("plan.dwg")).c_str(), count), 1) << kvwin32::ToUtf8(console.shown);
     EXPECT_EQ(count, 2);
     EXPECT_FALSE(fs::exists(temp.file("plan1.dxf")));
     EXPECT_FALSE(fs::exists(temp.file("plan2.dxf")));
@@ -55,7 +55,7 @@ TEST_F(ExchangeTest, Import2dDataImportsTheFamilyAndDeletesIt) {
                                                {L"AcDb2dPolyline@Furniture", 1}};
     EXPECT_EQ(ClassesOnLayers(), expected);
     // The text is a kind the host keeps only as its file's bytes.
-    EXPECT_NE(console.output.find(L"1 TEXT object(s) left out"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"1 TEXT object(s) left out"), std::wstring::npos);
 
     std::wstring error;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
@@ -82,15 +82,15 @@ TEST_F(ExchangeTest, Import2dDataGoesOnPastAFileItCannotRead) {
     EXPECT_TRUE(fs::exists(temp.file("plan2.dxf")));
     EXPECT_EQ(modelSpaceIds(true).size(), before + 3);
     const std::wstring message = L"Unable to read 2D data from plan2.dxf";
-    const size_t at = console.output.find(message);
-    ASSERT_NE(at, std::wstring::npos) << kvwin32::ToUtf8(console.output);
+    const size_t at = console.shown.find(message);
+    ASSERT_NE(at, std::wstring::npos) << kvwin32::ToUtf8(console.shown);
     const size_t after = at + message.size();
-    EXPECT_TRUE(after == console.output.size() || console.output[after] != L'\n'); // no line break of its own
+    EXPECT_TRUE(after == console.shown.size() || console.shown[after] != L'\n'); // no line break of its own
 
     count = -1;
     EXPECT_EQ(Import2dData(W(temp.file("none")).c_str(), count), 0);
     EXPECT_EQ(count, 0);
-    EXPECT_NE(console.output.find(L"Unable to read 2D data\n"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Unable to read 2D data\n"), std::wstring::npos);
 }
 
 TEST_F(ExchangeTest, ImportDxfLeavesTheDrawingAsItWasOnABadFile) {

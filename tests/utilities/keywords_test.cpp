@@ -2,12 +2,12 @@
 // host hands back for abbreviations, Enter with and without a default, and
 // a cancel.
 #include "kvhost.h"
-#include "session_test.h"
+#include "testhost.h"
 #include "utilities.h"
 
 namespace {
 
-class KeywordPromptTest : public SessionDrawingTest {};
+class KeywordPromptTest : public HostTest {};
 
 TEST_F(KeywordPromptTest, YesNoShowsTheValueAsDefault) {
     struct Case {
@@ -23,13 +23,13 @@ TEST_F(KeywordPromptTest, YesNoShowsTheValueAsDefault) {
         {7, nullptr, 0, 7, L"Keep it? [Yes/No] <Yes>: "},
     };
     for (const Case& c : cases) {
-        console.output.clear();
+        console.shown.clear();
         console.answers.clear();
         if (c.typed) console.answers.push_back(c.typed);
         int value = c.value;
         EXPECT_EQ(GetYesNo(L"Keep it?", value), c.result) << (c.typed ? c.typed : L"(end)");
         EXPECT_EQ(value, c.after) << (c.typed ? c.typed : L"(end)");
-        EXPECT_EQ(console.output.rfind(c.shown, 0), 0u) << console.output;
+        EXPECT_EQ(console.shown.rfind(c.shown, 0), 0u) << console.shown;
     }
 }
 
@@ -38,7 +38,7 @@ TEST_F(KeywordPromptTest, InvalidInputIsAskedAgain) {
     int value = 1;
     EXPECT_EQ(GetYesNo(L"Keep it?", value), 1);
     EXPECT_EQ(value, 0);
-    EXPECT_NE(console.output.find(L"Invalid option keyword."), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Invalid option keyword."), std::wstring::npos);
 }
 
 TEST_F(KeywordPromptTest, KeywordPromptTextsAndAnswers) {
@@ -62,12 +62,12 @@ TEST_F(KeywordPromptTest, KeywordPromptTextsAndAnswers) {
         {L"Mesh Solid", L"Mesh", L"^C", 0, L"(unchanged)", L"Result [Mesh/Solid] <Mesh>: "},
     };
     for (const Case& c : cases) {
-        console.output.clear();
+        console.shown.clear();
         console.answers = {c.typed};
         CString answer = L"(unchanged)";
         EXPECT_EQ(GetKeyword(L"Result", c.keywords, answer, c.defaultKeyword), c.result) << c.typed;
         EXPECT_EQ(answer, CString(c.answer)) << c.typed;
-        EXPECT_EQ(console.output.rfind(c.shown, 0), 0u) << console.output;
+        EXPECT_EQ(console.shown.rfind(c.shown, 0), 0u) << console.shown;
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 using kvtest::TempDir;
 using kvtest::W;
 
-class SampleCurveTest : public DrawingTest {};
+class SampleCurveTest : public HostTest {};
 
 TEST_F(SampleCurveTest, LineSpacingsGiveTheirCounts) {
     const struct {
@@ -57,9 +57,7 @@ TEST_F(SampleCurveTest, PointsAgreeWithEzdxf) {
     TempDir temp;
     const std::string made = temp.file("made.dxf");
     std::string output;
-    ASSERT_EQ(kvtest::RunPython(std::string(KV_DRAWING_SCRIPTS) + "/make_curves.py", made + " R2010", output),
-              0)
-        << output;
+    ASSERT_EQ(kvtest::RunSharedPython("make_curves.py", made + " R2010", output), 0) << output;
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(made), error));
     std::ostringstream json;
@@ -97,9 +95,7 @@ TEST_F(SampleCurveTest, PointsAgreeWithEzdxf) {
     json << "}";
     EXPECT_GE(sampled, 15); // lines, circles, arcs, ellipses, polylines, splines
     std::ofstream(temp.file("host.json")) << json.str();
-    EXPECT_EQ(kvtest::RunPython(std::string(KV_DRAWING_SCRIPTS) + "/check_host_curves.py",
-                                made + " " + temp.file("host.json"), output),
-              0)
+    EXPECT_EQ(kvtest::RunSharedPython("check_host_curves.py", made + " " + temp.file("host.json"), output), 0)
         << output;
 }
 

@@ -5,11 +5,10 @@
 namespace {
 
 // Two polyface meshes and a line, selected by handle as a script would.
-class UtilitySelectionTest : public DrawingTest {
+class UtilitySelectionTest : public HostTest {
   protected:
     void SetUp() override {
-        kvhost::StartSession();
-        DrawingTest::SetUp();
+        HostTest::SetUp();
         first = append(new AcDbPolyFaceMesh);
         line = append(new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 0, 0)));
         second = append(new AcDbPolyFaceMesh);
@@ -17,10 +16,6 @@ class UtilitySelectionTest : public DrawingTest {
         filter.Add(L"AcDbPolyFaceMesh");
         filter.Add(L"AcDbPolygonMesh");
         filter.Add(L"AcDb3dSolid");
-    }
-    void TearDown() override {
-        DrawingTest::TearDown();
-        kvhost::EndSession();
     }
     bool highlighted(AcDbObjectId id) {
         AcDbEntity* entity = nullptr;
@@ -48,8 +43,8 @@ TEST_F(UtilitySelectionTest, BooleanFilterReportsWhatItFilteredOut) {
     ASSERT_EQ(ids.length(), 2);
     EXPECT_EQ(ids[0], second);
     EXPECT_EQ(ids[1], first);
-    EXPECT_NE(console.output.find(L"Select meshes or solids: "), std::wstring::npos);
-    EXPECT_NE(console.output.find(L"1 object(s) were filtered out\n"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Select meshes or solids: "), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"1 object(s) were filtered out\n"), std::wstring::npos);
     EXPECT_TRUE(highlighted(first));
     EXPECT_FALSE(highlighted(line));
 }
@@ -62,7 +57,7 @@ TEST_F(UtilitySelectionTest, FailuresAndTheirTexts) {
     console.answers = {handles({first, second}), L""};
     EXPECT_EQ(SelectEntitiesOfClass(prompt, 0, &lower, &ids), 0);
     EXPECT_EQ(LastUtilityErrorText(), CString(L"No valid objects selected"));
-    EXPECT_NE(console.output.find(L"2 object(s) were filtered out"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"2 object(s) were filtered out"), std::wstring::npos);
 
     console.answers = {L"^C"};
     EXPECT_EQ(SelectEntitiesOfClass(prompt, 0, &filter, &ids), 0);
@@ -70,7 +65,7 @@ TEST_F(UtilitySelectionTest, FailuresAndTheirTexts) {
     console.answers = {};
     CString none;
     EXPECT_EQ(SelectEntities(none, 0, &ids), 0);
-    EXPECT_NE(console.output.find(L"Select objects: "), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Select objects: "), std::wstring::npos);
 
     // Ids already held count: the call succeeds without new ones.
     ids.append(point);
@@ -92,7 +87,7 @@ TEST_F(UtilitySelectionTest, SelectAllEmptiesTheListAndPointsAppend) {
     ASSERT_EQ(SelectPoints(&points), 1);
     ASSERT_EQ(points.length(), 2);
     EXPECT_EQ(points[1], AcGePoint3d(4, 5, 6));
-    EXPECT_NE(console.output.find(L"Select points: "), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Select points: "), std::wstring::npos);
 }
 
 TEST_F(UtilitySelectionTest, PickOfClassAsksAgainUntilAListedClass) {
@@ -101,9 +96,9 @@ TEST_F(UtilitySelectionTest, PickOfClassAsksAgainUntilAListedClass) {
     AcDbObjectId picked;
     ASSERT_EQ(PickEntityOfClass(prompt, 1, &filter, picked), 1);
     EXPECT_EQ(picked, second);
-    EXPECT_NE(console.output.find(L"Select an object:"), std::wstring::npos);
-    EXPECT_NE(console.output.find(L"\nObject not selected\n"), std::wstring::npos);
-    EXPECT_NE(console.output.find(L"\nObject was filtered out\n"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Select an object:"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"\nObject not selected\n"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"\nObject was filtered out\n"), std::wstring::npos);
     EXPECT_TRUE(highlighted(second));
     EXPECT_FALSE(highlighted(line));
 

@@ -3,13 +3,12 @@
 
 #include "kvhost.h"
 #include "object_guards.h"
-#include "session_test.h"
 #include "testhost.h"
 #include "utilities.h"
 
 namespace {
 
-class UtilitiesTest : public SessionDrawingTest {
+class UtilitiesTest : public HostTest {
   protected:
     AcDbObjectId appendColoured(const AcCmColor& color, const wchar_t* layer = L"0") {
         auto* line = new AcDbLine(AcGePoint3d(0, 0, 0), AcGePoint3d(1, 1, 1));
@@ -206,8 +205,8 @@ TEST_F(UtilitiesTest, SystemVariablesInTheirThreeKinds) {
     EXPECT_EQ(SetSysVar(L"_VERNUM", CString(L"E")), 0);
 
     ShowMessage(L"Kelvane", 0x30, L"Unsupported file extension '%s'", L"dxf");
-    EXPECT_NE(console.output.find(L"Unsupported file extension 'dxf'"), std::wstring::npos);
-    EXPECT_NE(console.output.find(L"Kelvane"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Unsupported file extension 'dxf'"), std::wstring::npos);
+    EXPECT_NE(console.shown.find(L"Kelvane"), std::wstring::npos);
 }
 
 TEST_F(UtilitiesTest, FaceRecordBuildersNumberVerticesInOrder) {
