@@ -8,6 +8,7 @@
 #include "dbbody.h"
 #include "dbregion.h"
 #include "dbsol3d.h"
+#include "utilities.h"
 
 namespace {
 
@@ -63,6 +64,13 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
     if (name == L"AcDb3dSolid") return Solid3dToGeometry(static_cast<AcDb3dSolid*>(entity), geometry);
     if (name == L"AcDbBody") return BodyToGeometry(static_cast<AcDbBody*>(entity), geometry);
     if (name == L"AcDbRegion") return RegionToGeometry(static_cast<AcDbRegion*>(entity), geometry);
+    if (name == L"AcDbBlockReference") {
+        auto instance = std::make_unique<ON_InstanceRef>();
+        if (!BlockReferenceToInstanceRef(static_cast<AcDbBlockReference*>(entity), *instance, definitions))
+            return 0;
+        geometry.Append(instance.release());
+        return 1;
+    }
     return 0;
 }
 
@@ -87,4 +95,21 @@ int Solid2dToSurface(AcDbSolid* solid, ON_NurbsSurface& surface) {
     // A 2D solid keeps its third and fourth corners crosswise.
     return TVKNurbsSurface::CreateQuad(surface, ToOnPoint(p[0]), ToOnPoint(p[1]), ToOnPoint(p[3]),
                                        ToOnPoint(p[2]));
+}
+
+int BlockReferenceToInstanceRef(AcDbBlockReference* reference, ON_InstanceRef& instance,
+                                const ON_ClassArray<ON_InstanceDefinition>& definitions) {
+    CString block;
+    if (GetBlockName(reference->blockTableRecord(), block) != Acad::eOk) return 0;
+    const AcGeMatrix3d transform = reference->blockTransform();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            instance.m_xform.m_xform[i][j] = transform(i, j);
+    for (int k = 0; k < definitions.Count(); ++k) {
+        if (block == definitions[k].Name()) {
+            instance.m_instance_definition_uuid = definitions[k].m_uuid;
+            return 1;
+        }
+    }
+    return 0;
 }

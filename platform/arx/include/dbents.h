@@ -3,10 +3,12 @@
 // circles, arcs, 3D faces, 2D solids and the vertex-list entities (polyface
 // meshes, polygon meshes, 2D and 3D polylines) with their vertices and face
 // records.
+#include <string>
 #include <vector>
 
 #include "dbcurve.h"
 #include "gedblar.h"
+#include "gescl3d.h"
 
 class AcDbStub;
 
@@ -216,6 +218,49 @@ class ACAD_API AcDbSolid : public AcDbEntity {
     AcGePoint3d m_points[4];
     double m_thickness = 0;
     AcGeVector3d m_normal{0, 0, 1};
+};
+
+// A block reference (INSERT): the block's entities placed by its insertion
+// point, scales, rotation about the normal and normal. The block is named:
+// the reference finds its record in its database's block table. Attributes
+// are not modelled: those read with a reference stay with it in the file.
+class ACAD_API AcDbBlockReference : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbBlockReference);
+    AcDbBlockReference() = default;
+    AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord);
+
+    // The null id when the reference is in no database or its block is missing.
+    AcDbObjectId blockTableRecord() const;
+    Acad::ErrorStatus setBlockTableRecord(AcDbObjectId record);
+    const std::wstring& blockName() const { return m_blockName; }
+    // The insertion point in world coordinates.
+    AcGePoint3d position() const { return m_position; }
+    Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+    AcGeScale3d scaleFactors() const { return m_scale; }
+    // eInvalidInput for a zero scale.
+    Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
+    double rotation() const { return m_rotation; }
+    Acad::ErrorStatus setRotation(double rotation);
+    AcGeVector3d normal() const { return m_normal; }
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    // From the block's coordinates to the world's: the block's base point to
+    // the origin, the scales, the rotation about the normal, the plane of the
+    // normal, the insertion point.
+    AcGeMatrix3d blockTransform() const;
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    std::wstring m_blockName;
+    AcGePoint3d m_position;
+    AcGeScale3d m_scale{1, 1, 1};
+    double m_rotation = 0;
+    AcGeVector3d m_normal{0, 0, 1};
+    // MINSERT's grid, kept for the file: counts (70, 71) and spacings (44, 45).
+    long m_columns = 1, m_rows = 1;
+    double m_columnSpacing = 0, m_rowSpacing = 0;
 };
 
 // Base of the sub-objects of vertex-list entities.
