@@ -71,6 +71,11 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
         geometry.Append(instance.release());
         return 1;
     }
+    // Text is carried as an empty text entity: nothing of it is read.
+    if (name == L"AcDbText") {
+        geometry.Append(new ON_TextEntity2);
+        return 1;
+    }
     return 0;
 }
 

@@ -263,6 +263,49 @@ class ACAD_API AcDbBlockReference : public AcDbEntity {
     double m_columnSpacing = 0, m_rowSpacing = 0;
 };
 
+// A single-line text (TEXT): its string, height and style, placed by its
+// position and, when it is justified, its alignment point, turned about its
+// normal by its rotation.
+class ACAD_API AcDbText : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbText);
+    AcDbText() = default;
+    AcDbText(const AcGePoint3d& position, const ACHAR* text, double height = 0.2, double rotation = 0);
+
+    // Positions in world coordinates.
+    AcGePoint3d position() const { return m_position; }
+    Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+    AcGePoint3d alignmentPoint() const { return m_alignment; }
+    Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
+    // A copy the caller frees with acutDelString.
+    ACHAR* textString() const;
+    const std::wstring& textRef() const { return m_text; }
+    Acad::ErrorStatus setTextString(const ACHAR* text);
+    double height() const { return m_height; }
+    // eInvalidInput for a height that is not above zero.
+    Acad::ErrorStatus setHeight(double height);
+    double rotation() const { return m_rotation; }
+    Acad::ErrorStatus setRotation(double rotation);
+    double widthFactor() const { return m_widthFactor; }
+    double oblique() const { return m_oblique; }
+    double thickness() const { return m_thickness; }
+    AcGeVector3d normal() const { return m_normal; }
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    const std::wstring& textStyleName() const { return m_style; }
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    AcGePoint3d m_position, m_alignment;
+    bool m_hasAlignment = false;
+    std::wstring m_text, m_style = L"Standard";
+    double m_height = 0.2, m_rotation = 0, m_widthFactor = 1, m_oblique = 0, m_thickness = 0;
+    AcGeVector3d m_normal{0, 0, 1};
+    // DXF groups 71 (mirrored in x 2, in y 4), 72 (horizontal) and 73 (vertical justification).
+    long m_generation = 0, m_horizontal = 0, m_vertical = 0;
+};
+
 // Base of the sub-objects of vertex-list entities.
 class ACAD_API AcDbVertex : public AcDbEntity {
   public:

@@ -1,6 +1,7 @@
-// Block references through the dispatcher: the definition found by its exact
-// name (the lower index of two alike), the reference's transformation in
-// the instance reference, and no object when no definition has the name.
+// The dispatcher's rows of the host's block references and texts: the
+// definition found by its exact name (the lower index of two alike), the
+// reference's transformation in the instance reference, no object when no
+// definition has the name; a text gives an empty text entity.
 #include <cmath>
 
 #include "convert_fixture.h"
@@ -72,6 +73,18 @@ TEST_F(BlockReferenceTest, NoDefinitionOfTheNameGivesNothing) {
     EXPECT_EQ(EntityToGeometry(door, geometry, definitions), 0);
     door->close();
     EXPECT_EQ(geometry.Count(), 0);
+}
+
+TEST_F(BlockReferenceTest, TextGivesAnEmptyTextEntity) {
+    AcDbText* text = nullptr;
+    ASSERT_EQ(acdbOpenObject(text, append(new AcDbText(AcGePoint3d(1, 1, 0), L"kitchen")), AcDb::kForRead),
+              Acad::eOk);
+    ASSERT_EQ(EntityToGeometry(text, geometry, definitions), 1);
+    text->close();
+    ASSERT_EQ(geometry.Count(), 1);
+    const auto* made = dynamic_cast<const ON_TextEntity2*>(geometry[0]);
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->TextValue(), L"");
 }
 
 } // namespace
