@@ -62,6 +62,11 @@ int Solid2dToSurface(AcDbSolid* solid, ON_NurbsSurface& surface);
 // 1 when a definition of the block's exact name was found: the reference
 // takes its uuid. The transformation is set in any case once the block's
 // name was read.
+class AcDbHatch;
+// The host's explode, each line piece appended to the list as a line curve;
+// 0 when the explode fails.
+int MlineToLineCurves(AcDbMline* mline, ON_ClassArray<ON_LineCurve>& lines);
+int HatchToLineCurves(AcDbHatch* hatch, ON_ClassArray<ON_LineCurve>& lines);
 int BlockReferenceToInstanceRef(AcDbBlockReference* reference, ON_InstanceRef& instance,
                                 const ON_ClassArray<ON_InstanceDefinition>& definitions);
 

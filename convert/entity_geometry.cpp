@@ -38,6 +38,34 @@ int ExplodeToGeometry(const AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& ge
     return 1;
 }
 
+// A row that makes line curves: read into a list of its own, each line
+// appended as a new curve only when the whole read succeeded.
+template <class Entity>
+int ReadLines(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
+              int (*read)(Entity*, ON_ClassArray<ON_LineCurve>&)) {
+    ON_ClassArray<ON_LineCurve> lines;
+    if (!read(static_cast<Entity*>(entity), lines)) return 0;
+    for (int i = 0; i < lines.Count(); ++i)
+        geometry.Append(new ON_LineCurve(lines[i]));
+    return 1;
+}
+
+// The host's explode, each line piece a line curve of the list.
+int ExplodeToLines(const AcDbEntity* entity, ON_ClassArray<ON_LineCurve>& lines) {
+    AcDbVoidPtrArray pieces(0, 8);
+    const bool exploded = entity->explode(pieces) == Acad::eOk;
+    for (int i = 0; i < pieces.length(); ++i) {
+        std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(pieces[i]));
+        if (!piece || !exploded) continue;
+        if (CString(piece->isA()->name()) == L"AcDbLine") {
+            const auto* line = static_cast<const AcDbLine*>(piece.get());
+            lines.Append(ON_LineCurve(ON_Line(ToOnPoint(line->startPoint()), ToOnPoint(line->endPoint()))));
+        }
+        piece->close();
+    }
+    return exploded ? 1 : 0;
+}
+
 } // namespace
 
 int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
@@ -47,6 +75,7 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
     if (name == L"AcDbLine") return ReadOne<ON_LineCurve, AcDbLine>(entity, geometry, LineToCurve);
     if (name == L"AcDbRay") return ReadOne<ON_LineCurve, AcDbRay>(entity, geometry, RayToCurve);
     if (name == L"AcDbXline") return ReadOne<ON_LineCurve, AcDbXline>(entity, geometry, XlineToCurve);
+    if (name == L"AcDbMline") return ReadLines<AcDbMline>(entity, geometry, MlineToLineCurves);
     if (name == L"AcDbCircle") return ReadOne<ON_ArcCurve, AcDbCircle>(entity, geometry, CircleToCurve);
     if (name == L"AcDbArc") return ReadOne<ON_ArcCurve, AcDbArc>(entity, geometry, ArcToCurve);
     if (name == L"AcDbEllipse") return ReadOne<ON_NurbsCurve, AcDbEllipse>(entity, geometry, EllipseToCurve);
@@ -61,6 +90,7 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
     if (name == L"AcDbPolygonMesh")
         return ReadOne<ON_Mesh, AcDbPolygonMesh>(entity, geometry, PolygonMeshToMesh);
     if (name == L"AcDbSolid") return ReadOne<ON_NurbsSurface, AcDbSolid>(entity, geometry, Solid2dToSurface);
+    if (name == L"AcDbHatch") return ReadLines<AcDbHatch>(entity, geometry, HatchToLineCurves);
     if (name == L"AcDb3dSolid") return Solid3dToGeometry(static_cast<AcDb3dSolid*>(entity), geometry);
     if (name == L"AcDbBody") return BodyToGeometry(static_cast<AcDbBody*>(entity), geometry);
     if (name == L"AcDbRegion") return RegionToGeometry(static_cast<AcDbRegion*>(entity), geometry);
@@ -117,4 +147,14 @@ int BlockReferenceToInstanceRef(AcDbBlockReference* reference, ON_InstanceRef& i
         }
     }
     return 0;
+}
+
+int MlineToLineCurves(AcDbMline* mline, ON_ClassArray<ON_LineCurve>& lines) {
+    if (ExplodeToLines(mline, lines)) return 1;
+    SetLastConversionErrorText(L"Unable to explode MLINE object");
+    return 0;
+}
+
+int HatchToLineCurves(AcDbHatch* hatch, ON_ClassArray<ON_LineCurve>& lines) {
+    return ExplodeToLines(hatch, lines);
 }

@@ -306,6 +306,102 @@ class ACAD_API AcDbText : public AcDbEntity {
     long m_generation = 0, m_horizontal = 0, m_vertical = 0;
 };
 
+// A multiline (MLINE): parallel elements along a path of vertices. Each
+// vertex holds the direction of the segment that starts there and the miter
+// direction along which the elements cross it; each element holds, at each
+// vertex, its distance along the miter and the starts and ends of its
+// dashes along the segment, as the host computed them from the style.
+class ACAD_API AcDbMline : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbMline);
+    AcDbMline() = default;
+
+    struct Vertex {
+        AcGePoint3d position;
+        AcGeVector3d direction, miter;
+        std::vector<std::vector<double>> elementParams; // one list per element
+        std::vector<std::vector<double>> fillParams;    // one list per element
+    };
+    int numVertices() const { return static_cast<int>(m_vertices.size()); }
+    AcGePoint3d vertexAt(int index) const { return m_vertices.at(static_cast<size_t>(index)).position; }
+    const std::vector<Vertex>& vertices() const { return m_vertices; }
+    int numElements() const { return m_elements; }
+    bool closedMline() const { return (m_flags & 2) != 0; }
+    double scale() const { return m_scale; }
+    const std::wstring& styleName() const { return m_styleName; }
+    // The style object (MLINESTYLE) the multiline names; null when the
+    // drawing lacks it.
+    AcDbObjectId style() const;
+    AcGeVector3d normal() const { return m_normal; }
+
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    // One line per element per segment, segment by segment, each element's
+    // dashes as lines of their own; the pieces take the multiline's layer and
+    // the colour and linetype the style gives the element.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    std::wstring m_styleName = L"Standard";
+    AcDbHandle m_styleHandle;
+    double m_scale = 1;
+    long m_justification = 0, m_flags = 1, m_elements = 0;
+    AcGePoint3d m_start;
+    AcGeVector3d m_normal{0, 0, 1};
+    std::vector<Vertex> m_vertices;
+};
+
+// A multiline style (MLINESTYLE): the elements' offsets, colours and linetypes.
+class ACAD_API AcDbMlineStyle : public AcDbObject {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbMlineStyle);
+    struct Element {
+        double offset = 0;
+        AcCmColor color;
+        std::wstring linetype = L"BYLAYER";
+    };
+    const std::wstring& name() const { return m_name; }
+    const std::vector<Element>& elements() const { return m_elements; }
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+  private:
+    std::wstring m_name;
+    std::vector<Element> m_elements;
+};
+
+// A hatch (HATCH): loops of lines, arcs, elliptic arcs and polylines with
+// bulges in the plane of its normal, filled solid or with the lines of a
+// pattern whose angles, base points, offsets and dashes the hatch holds
+// itself. Its DXF groups are kept as read and written back as they are.
+class ACAD_API AcDbHatch : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbHatch);
+    AcDbHatch();
+    ~AcDbHatch() override;
+
+    bool isSolidFill() const;
+    // 0 odd parity (normal), 1 outermost area only, 2 ignore islands.
+    int hatchStyle() const;
+    const std::wstring& patternName() const;
+    int numLoops() const;
+    int numPatternDefinitions() const;
+    AcGeVector3d normal() const;
+    double elevation() const;
+
+    // Pattern lines: one line per run of a dash inside the filled area; a
+    // solid fill: 2D solids covering the filled area. The pieces take the
+    // hatch's layer, colour and linetype.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+    struct Data;
+
+  private:
+    std::unique_ptr<Data> m_data;
+};
+
 // Base of the sub-objects of vertex-list entities.
 class ACAD_API AcDbVertex : public AcDbEntity {
   public:

@@ -230,6 +230,9 @@ class Builder {
     size_t readSection(size_t i);
     void readTables(size_t begin, size_t end);
     void readBlocks(size_t begin, size_t end);
+    // The multiline styles of the OBJECTS section, which stays as read: the
+    // host reads them for the multilines' explode.
+    void readStyles(size_t begin, size_t end);
     // The entities of [begin, end); into the given block, or by their group
     // 67 into model or paper space when it is null.
     void readEntities(size_t begin, size_t end, AcDbObjectId block = AcDbObjectId());
@@ -424,6 +427,22 @@ void Builder::finishDefaults() {
     }
 }
 
+void Builder::readStyles(size_t begin, size_t end) {
+    for (size_t i = std::min(nextZero(begin), end); i < end;) {
+        const size_t recordEnd = nextZero(i + 1);
+        if (isZero(m_tags[i], "MLINESTYLE")) {
+            auto style = std::make_unique<AcDbMlineStyle>();
+            AcDbDxfFiler filer(m_tags.data() + i + 1, recordEnd - i - 1, m_src.version);
+            style->dxfInFields(&filer);
+            refuseBadValue(filer, "MLINESTYLE");
+            const AcDbObjectId id =
+                m_impl.addObject(std::move(style), AcDbObjectId(), handleOf(i + 1, recordEnd));
+            AcDbOpenAccess::clearModified(id.stub()->object.get());
+        }
+        i = recordEnd;
+    }
+}
+
 void Builder::readBlocks(size_t begin, size_t end) {
     auto* table = static_cast<AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
     size_t i = std::min(nextZero(begin), end);
@@ -612,6 +631,8 @@ size_t Builder::readSection(size_t i) {
         m_rawStart = offsetOf(after);
     } else if (name == "TABLES") {
         readTables(start + 2, endsec);
+    } else if (name == "OBJECTS") {
+        readStyles(start + 2, endsec);
     } else if (name == "BLOCKS") {
         if (m_impl.modelSpace.isNull()) finishDefaults();
         pushRaw(offsetOf(start));
