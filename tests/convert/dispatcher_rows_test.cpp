@@ -1,14 +1,17 @@
 // The dispatcher's rows of the host's block references and texts: the
 // definition found by its exact name (the lower index of two alike), the
 // reference's transformation in the instance reference, no object when no
-// definition has the name; a text gives an empty text entity.
+// definition has the name; a text gives an empty text entity; a multiline
+// or a hatch the host cannot explode gives nothing, the multiline with its
+// text.
 #include <cmath>
 
 #include "convert_fixture.h"
+#include "dbfiler.h"
 
 namespace {
 
-class BlockReferenceTest : public ConvertTest {
+class DispatcherRowsTest : public ConvertTest {
   protected:
     void TearDown() override {
         for (int i = 0; i < geometry.Count(); ++i)
@@ -43,7 +46,7 @@ class BlockReferenceTest : public ConvertTest {
     ON_ClassArray<ON_InstanceDefinition> definitions;
 };
 
-TEST_F(BlockReferenceTest, FindsTheFirstDefinitionOfTheExactName) {
+TEST_F(DispatcherRowsTest, FindsTheFirstDefinitionOfTheExactName) {
     define(L"door", 1);
     define(L"Door", 2);
     define(L"Door", 3);
@@ -62,7 +65,7 @@ TEST_F(BlockReferenceTest, FindsTheFirstDefinitionOfTheExactName) {
             EXPECT_NEAR(instance->m_xform.m_xform[i][j], want[i][j], 1e-12) << i << "," << j;
 }
 
-TEST_F(BlockReferenceTest, NoDefinitionOfTheNameGivesNothing) {
+TEST_F(DispatcherRowsTest, NoDefinitionOfTheNameGivesNothing) {
     define(L"DOOR", 1);
     AcDbBlockReference* door = reference(L"Door");
     ON_InstanceRef instance;
@@ -75,7 +78,7 @@ TEST_F(BlockReferenceTest, NoDefinitionOfTheNameGivesNothing) {
     EXPECT_EQ(geometry.Count(), 0);
 }
 
-TEST_F(BlockReferenceTest, TextGivesAnEmptyTextEntity) {
+TEST_F(DispatcherRowsTest, TextGivesAnEmptyTextEntity) {
     AcDbText* text = nullptr;
     ASSERT_EQ(acdbOpenObject(text, append(new AcDbText(AcGePoint3d(1, 1, 0), L"kitchen")), AcDb::kForRead),
               Acad::eOk);
@@ -85,6 +88,39 @@ TEST_F(BlockReferenceTest, TextGivesAnEmptyTextEntity) {
     const auto* made = dynamic_cast<const ON_TextEntity2*>(geometry[0]);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->TextValue(), L"");
+}
+
+// An entity read from the groups given, as the DXF reader reads one.
+template <class Entity> Entity* FromGroups(std::vector<AcDbDxfTag> tags) {
+    auto* entity = new Entity;
+    AcDbDxfFiler filer(tags.data(), tags.size(), AcDbDxfFiler::kR2010);
+    entity->dxfInFields(&filer);
+    return entity;
+}
+
+TEST_F(DispatcherRowsTest, WhatCannotBeExplodedGivesNothing) {
+    // Three elements, and two vertices that hold the offsets of none.
+    AcDbMline* mline = FromGroups<AcDbMline>(
+        {{73, "3"}, {11, "0"}, {21, "0"}, {12, "1"}, {13, "0"}, {23, "1"}, {11, "5"}, {21, "0"}, {12, "1"}});
+    // A loop of a spline edge, which the host's explode does not take.
+    AcDbHatch* hatch = FromGroups<AcDbHatch>({{100, "AcDbHatch"},
+                                              {2, "ANSI31"},
+                                              {70, "0"},
+                                              {91, "1"},
+                                              {92, "0"},
+                                              {93, "1"},
+                                              {72, "4"},
+                                              {94, "3"}});
+    SetLastConversionErrorText(L"before");
+    for (AcDbEntity* entity : {static_cast<AcDbEntity*>(hatch), static_cast<AcDbEntity*>(mline)}) {
+        AcDbEntity* opened = nullptr;
+        ASSERT_EQ(acdbOpenAcDbEntity(opened, append(entity), AcDb::kForRead), Acad::eOk);
+        EXPECT_EQ(EntityToGeometry(opened, geometry, definitions), 0);
+        opened->close();
+        EXPECT_EQ(LastConversionErrorText(),
+                  CString(entity == hatch ? L"before" : L"Unable to explode MLINE object"));
+    }
+    EXPECT_EQ(geometry.Count(), 0);
 }
 
 } // namespace
