@@ -31,8 +31,9 @@ def main():
         problems = []
         if done.returncode != 0:
             problems.append(f"cadhost exited with {done.returncode}")
-        if "1 ATTDEF object(s) left out" not in done.stdout:
-            problems.append("the attribute definition left out is not reported")
+        for left in ("1 ATTDEF object(s) left out", "1 ATTRIB object(s) left out"):
+            if left not in done.stdout:
+                problems.append(f"not reported: {left}")
         checked = subprocess.run(["/usr/bin/python3", f"{HERE}/check_blocks.py", source, f"{folder}/twice.dxf",
                                   "--imported", "2"], capture_output=True, text=True)
         print(checked.stdout + checked.stderr)

@@ -15,6 +15,7 @@
 #include "dbproxy.h"
 #include "kvhost.h"
 #include "../db/dxfregistry.h"
+#include "dxfwriter.h"
 
 namespace {
 
@@ -138,6 +139,17 @@ bool CopyEntities(const std::wstring& file, const AcDbBlockTableRecord& record, 
         plan.layers.insert(layer);
         acutDelString(layer);
         if (const auto* reference = AcDbBlockReference::cast(&entity)) {
+            // Attributes are not modelled: those the file gives the reference stay behind.
+            const AcDbDatabase::Impl::DxfSource* dxf = record.database()->impl().dxf.get();
+            if (dxf && !stub->source.empty()) {
+                std::vector<kvdxf::Group> groups;
+                kvdxf::groupsOf(dxf->bytes.substr(stub->source.begin, stub->source.end - stub->source.begin),
+                                groups);
+                const auto attributes =
+                    std::count_if(groups.begin(), groups.end(),
+                                  [](const kvdxf::Group& g) { return kvdxf::isZero(g, "ATTRIB"); });
+                if (attributes > 0) plan.leftOut["ATTRIB"] += static_cast<int>(attributes);
+            }
             // A block the drawing has already keeps its own definition, as
             // the host's insert of a drawing does.
             const std::wstring& name = reference->blockName();

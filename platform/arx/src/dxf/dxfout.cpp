@@ -319,26 +319,20 @@ void Writer::newDrawing() {
     filer.writeString(0, "ENDSEC");
     filer.writeString(0, "SECTION");
     filer.writeString(2, "TABLES");
-    filer.writeString(0, "TABLE");
-    filer.writeString(2, "LAYER");
-    if (m_version != AcDbDxfFiler::kR12) {
-        filer.writeHandle(5, m_impl.layerTable.handle());
-        filer.writeHandle(330, AcDbHandle());
-        filer.writeSubclass("AcDbSymbolTable");
-    }
-    filer.writeInt(70, 1);
-    layerRecords();
-    filer.writeString(0, "ENDTAB");
-    if (withBlocks) {
+    auto table = [&](const char* name, AcDbObjectId id, void (Writer::*records)()) {
         filer.writeString(0, "TABLE");
-        filer.writeString(2, "BLOCK_RECORD");
-        filer.writeHandle(5, m_impl.blockTable.handle());
-        filer.writeHandle(330, AcDbHandle());
-        filer.writeSubclass("AcDbSymbolTable");
+        filer.writeString(2, name);
+        if (m_version != AcDbDxfFiler::kR12) {
+            filer.writeHandle(5, id.handle());
+            filer.writeHandle(330, AcDbHandle());
+            filer.writeSubclass("AcDbSymbolTable");
+        }
         filer.writeInt(70, 1);
-        blockRecords();
+        (this->*records)();
         filer.writeString(0, "ENDTAB");
-    }
+    };
+    table("LAYER", m_impl.layerTable, &Writer::layerRecords);
+    if (withBlocks) table("BLOCK_RECORD", m_impl.blockTable, &Writer::blockRecords);
     filer.writeString(0, "ENDSEC");
     if (withBlocks) blocks();
     filer.writeString(0, "SECTION");
