@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "dbfiler.h"
 #include "dxf_tools.h"
 #include "kvhost.h"
 #include "testhost.h"
@@ -97,6 +98,79 @@ TEST_F(ExplodeTest, HatchesAndMultilinesGiveTheLinesEzdxfComputes) {
                                 "--check " + temp.file("hatches.dxf") + " " + temp.file("anew.dxf"), output),
               0)
         << output;
+}
+
+// Hatches whose groups hold no numbers, counts far past what follows,
+// angles of any size or a pattern too dense to draw: the explode ends at
+// once and gives nothing, or what the loops hold.
+TEST_F(ExplodeTest, DamagedHatchesExplodeIntoNothingOrFail) {
+    using Tags = std::vector<AcDbDxfTag>;
+    const Tags square = {{92, "1"}, {72, "0"}, {73, "1"}, {93, "4"}, {10, "0"}, {20, "0"},
+                         {10, "1"}, {20, "0"}, {10, "1"}, {20, "1"}, {10, "0"}, {20, "1"}};
+    auto hatch = [&](Tags loop, Tags pattern) {
+        Tags tags = {{100, "AcDbHatch"}, {2, "X"}, {70, "0"}, {91, "1"}};
+        tags.insert(tags.end(), loop.begin(), loop.end());
+        tags.push_back({75, "0"});
+        tags.push_back({78, "1"});
+        tags.insert(tags.end(), pattern.begin(), pattern.end());
+        return tags;
+    };
+    const Tags fine = {{53, "45"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "0.1"}, {79, "0"}};
+    const Tags cases[] = {
+        {{100, "AcDbHatch"}, {91, "2000000000"}, {92, "2"}, {72, "0"}, {73, "1"}, {93, "2000000000"}},
+        hatch({{92, "0"},
+               {93, "1"},
+               {72, "2"},
+               {10, "0"},
+               {20, "0"},
+               {40, "1"},
+               {50, "1e300"},
+               {51, "-1e300"},
+               {73, "1"}},
+              fine),
+        hatch({{92, "0"},
+               {93, "1"},
+               {72, "3"},
+               {10, "0"},
+               {20, "0"},
+               {11, "1"},
+               {21, "0"},
+               {40, "0.5"},
+               {50, "nan"},
+               {51, "1e308"},
+               {73, "0"}},
+              fine),
+        hatch(square, {{53, "0"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "1e-300"}, {79, "0"}}),
+        hatch(square, {{53, "0"},
+                       {43, "0"},
+                       {44, "0"},
+                       {45, "0"},
+                       {46, "0.5"},
+                       {79, "2"},
+                       {49, "1e-300"},
+                       {49, "-1e-300"}}),
+        hatch(square, {{53, "nan"}, {43, "0"}, {44, "0"}, {45, "0"}, {46, "0.5"}, {79, "0"}}),
+        hatch({{92, "1"},
+               {72, "1"},
+               {73, "1"},
+               {93, "2"},
+               {10, "0"},
+               {20, "0"},
+               {42, "nan"},
+               {10, "1"},
+               {20, "inf"}},
+              fine),
+    };
+    for (const Tags& tags : cases) {
+        AcDbHatch hatch;
+        AcDbDxfFiler filer(tags.data(), tags.size(), AcDbDxfFiler::kR2010);
+        hatch.dxfInFields(&filer);
+        AcDbVoidPtrArray pieces;
+        const Acad::ErrorStatus es = hatch.explode(pieces);
+        for (int i = 0; i < pieces.length(); ++i)
+            delete static_cast<AcDbEntity*>(pieces[i]);
+        EXPECT_TRUE(es != Acad::eOk || pieces.length() <= 20) << "case " << (&tags - cases);
+    }
 }
 
 } // namespace

@@ -161,6 +161,15 @@ class Reader {
     bool m_ok = true;
 };
 
+// An angle as a turn in the given sense (1 counter-clockwise), above 0 and
+// at most a full turn.
+double Turn(double angle, double sense) {
+    const double full = 2 * 3.14159265358979323846;
+    double turn = std::fmod(angle * sense, full);
+    if (turn <= 0) turn += full;
+    return turn * sense;
+}
+
 void ReadLoop(Reader& in, std::vector<Loop>& loops) {
     const long flags = in.integer(92);
     Loop loop;
@@ -195,9 +204,8 @@ void ReadLoop(Reader& in, std::vector<Loop>& loops) {
                 const double r = in.number(40);
                 const double start = in.number(50) * kDegree, end = in.number(51) * kDegree;
                 const bool ccw = in.integer(73) != 0;
-                double sweep = end - start;
-                while (sweep <= 0)
-                    sweep += 2 * 3.14159265358979323846;
+                const double sweep = Turn(end - start, 1);
+                if (!std::isfinite(sweep + start + r + c.x + c.y)) in.fail();
                 // Clockwise arcs store their angles mirrored.
                 loop.edges.push_back(ccw ? Arc(c, r, start, sweep) : Arc(c, r, -start, -sweep));
             } else if (type == 3) {
@@ -206,13 +214,11 @@ void ReadLoop(Reader& in, std::vector<Loop>& loops) {
                 double start = in.number(50) * kDegree, end = in.number(51) * kDegree;
                 const bool ccw = in.integer(73) != 0;
                 if (!ccw) start = -start, end = -end;
-                double sweep = end - start;
-                if (ccw)
-                    while (sweep <= 0)
-                        sweep += 2 * 3.14159265358979323846;
-                else
-                    while (sweep >= 0)
-                        sweep -= 2 * 3.14159265358979323846;
+                const double sweep = Turn(end - start, ccw ? 1 : -1);
+                if (!std::isfinite(sweep + start + ratio + c.x + c.y + major.x + major.y)) {
+                    in.fail();
+                    break;
+                }
                 // Elliptic arcs go in as chords, fine enough for a drawing.
                 const int steps =
                     std::max(16, static_cast<int>(std::fabs(sweep) / (2 * 3.14159265358979323846) * 720));
@@ -231,6 +237,11 @@ void ReadLoop(Reader& in, std::vector<Loop>& loops) {
             }
         }
     }
+    // Coordinates that are no numbers leave nothing to fill.
+    for (const Edge& e : loop.edges)
+        if (!std::isfinite(e.a.x + e.a.y + e.b.x + e.b.y + e.center.x + e.center.y + e.radius + e.start +
+                           e.sweep))
+            in.fail();
     const long sources = in.at(97) ? in.integer(97) : 0;
     for (long k = 0; k < sources; ++k)
         if (in.at(330)) in.skip();
@@ -455,10 +466,14 @@ Acad::ErrorStatus AcDbHatch::explode(AcDbVoidPtrArray& entitySet) const {
                 const double s = ((c.x - family.base.x) * n.x + (c.y - family.base.y) * n.y) / spacing;
                 lo = std::min(lo, s), hi = std::max(hi, s);
             }
-            if (hi - lo > 1e6) return Acad::eInvalidInput; // a pattern far too dense to explode
             double period = 0;
             for (const double dash : family.dashes)
                 period += std::fabs(dash);
+            // A pattern far too dense to explode, or one of values that are no numbers.
+            const double cycles = period > 0 ? (extent[2] - extent[0] + extent[3] - extent[1]) / period : 1;
+            if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(cycles) ||
+                (hi - lo) * cycles > 1e7)
+                return Acad::eInvalidInput;
             for (long k = static_cast<long>(std::floor(lo)); k <= static_cast<long>(std::ceil(hi)); ++k) {
                 const Point2 o{family.base.x + family.offset.x * k, family.base.y + family.offset.y * k};
                 for (const auto& [a, b] : Inside(loops, o, d)) {
