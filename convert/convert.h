@@ -59,6 +59,16 @@ int Solid3dToGeometry(AcDb3dSolid* solid, ON_SimpleArray<ON_Geometry*>& geometry
 int BodyToGeometry(AcDbBody* body, ON_SimpleArray<ON_Geometry*>& geometry);
 int RegionToGeometry(AcDbRegion* region, ON_SimpleArray<ON_Geometry*>& geometry);
 int Solid2dToSurface(AcDbSolid* solid, ON_NurbsSurface& surface);
+// 1 when a definition of the block's exact name was found: the reference
+// takes its uuid. The transformation is set in any case once the block's
+// name was read.
+class AcDbHatch;
+// The host's explode, each line piece appended to the list as a line curve;
+// 0 when the explode fails.
+int MlineToLineCurves(AcDbMline* mline, ON_ClassArray<ON_LineCurve>& lines);
+int HatchToLineCurves(AcDbHatch* hatch, ON_ClassArray<ON_LineCurve>& lines);
+int BlockReferenceToInstanceRef(AcDbBlockReference* reference, ON_InstanceRef& instance,
+                                const ON_ClassArray<ON_InstanceDefinition>& definitions);
 
 // ---- Mesh picking and mesh selection: 3D faces, polyface and polygon meshes
 

@@ -8,6 +8,7 @@
 #include "dbbody.h"
 #include "dbregion.h"
 #include "dbsol3d.h"
+#include "utilities.h"
 
 namespace {
 
@@ -37,6 +38,34 @@ int ExplodeToGeometry(const AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& ge
     return 1;
 }
 
+// A row that makes line curves: read into a list of its own, each line
+// appended as a new curve only when the whole read succeeded.
+template <class Entity>
+int ReadLines(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
+              int (*read)(Entity*, ON_ClassArray<ON_LineCurve>&)) {
+    ON_ClassArray<ON_LineCurve> lines;
+    if (!read(static_cast<Entity*>(entity), lines)) return 0;
+    for (int i = 0; i < lines.Count(); ++i)
+        geometry.Append(new ON_LineCurve(lines[i]));
+    return 1;
+}
+
+// The host's explode, each line piece a line curve of the list.
+int ExplodeToLines(const AcDbEntity* entity, ON_ClassArray<ON_LineCurve>& lines) {
+    AcDbVoidPtrArray pieces(0, 8);
+    const bool exploded = entity->explode(pieces) == Acad::eOk;
+    for (int i = 0; i < pieces.length(); ++i) {
+        std::unique_ptr<AcDbEntity> piece(static_cast<AcDbEntity*>(pieces[i]));
+        if (!piece || !exploded) continue;
+        if (CString(piece->isA()->name()) == L"AcDbLine") {
+            const auto* line = static_cast<const AcDbLine*>(piece.get());
+            lines.Append(ON_LineCurve(ON_Line(ToOnPoint(line->startPoint()), ToOnPoint(line->endPoint()))));
+        }
+        piece->close();
+    }
+    return exploded ? 1 : 0;
+}
+
 } // namespace
 
 int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
@@ -46,6 +75,7 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
     if (name == L"AcDbLine") return ReadOne<ON_LineCurve, AcDbLine>(entity, geometry, LineToCurve);
     if (name == L"AcDbRay") return ReadOne<ON_LineCurve, AcDbRay>(entity, geometry, RayToCurve);
     if (name == L"AcDbXline") return ReadOne<ON_LineCurve, AcDbXline>(entity, geometry, XlineToCurve);
+    if (name == L"AcDbMline") return ReadLines<AcDbMline>(entity, geometry, MlineToLineCurves);
     if (name == L"AcDbCircle") return ReadOne<ON_ArcCurve, AcDbCircle>(entity, geometry, CircleToCurve);
     if (name == L"AcDbArc") return ReadOne<ON_ArcCurve, AcDbArc>(entity, geometry, ArcToCurve);
     if (name == L"AcDbEllipse") return ReadOne<ON_NurbsCurve, AcDbEllipse>(entity, geometry, EllipseToCurve);
@@ -60,9 +90,22 @@ int EntityToGeometry(AcDbEntity* entity, ON_SimpleArray<ON_Geometry*>& geometry,
     if (name == L"AcDbPolygonMesh")
         return ReadOne<ON_Mesh, AcDbPolygonMesh>(entity, geometry, PolygonMeshToMesh);
     if (name == L"AcDbSolid") return ReadOne<ON_NurbsSurface, AcDbSolid>(entity, geometry, Solid2dToSurface);
+    if (name == L"AcDbHatch") return ReadLines<AcDbHatch>(entity, geometry, HatchToLineCurves);
     if (name == L"AcDb3dSolid") return Solid3dToGeometry(static_cast<AcDb3dSolid*>(entity), geometry);
     if (name == L"AcDbBody") return BodyToGeometry(static_cast<AcDbBody*>(entity), geometry);
     if (name == L"AcDbRegion") return RegionToGeometry(static_cast<AcDbRegion*>(entity), geometry);
+    if (name == L"AcDbBlockReference") {
+        auto instance = std::make_unique<ON_InstanceRef>();
+        if (!BlockReferenceToInstanceRef(static_cast<AcDbBlockReference*>(entity), *instance, definitions))
+            return 0;
+        geometry.Append(instance.release());
+        return 1;
+    }
+    // Text is carried as an empty text entity: nothing of it is read.
+    if (name == L"AcDbText") {
+        geometry.Append(new ON_TextEntity2);
+        return 1;
+    }
     return 0;
 }
 
@@ -87,4 +130,31 @@ int Solid2dToSurface(AcDbSolid* solid, ON_NurbsSurface& surface) {
     // A 2D solid keeps its third and fourth corners crosswise.
     return TVKNurbsSurface::CreateQuad(surface, ToOnPoint(p[0]), ToOnPoint(p[1]), ToOnPoint(p[3]),
                                        ToOnPoint(p[2]));
+}
+
+int BlockReferenceToInstanceRef(AcDbBlockReference* reference, ON_InstanceRef& instance,
+                                const ON_ClassArray<ON_InstanceDefinition>& definitions) {
+    CString block;
+    if (GetBlockName(reference->blockTableRecord(), block) != Acad::eOk) return 0;
+    const AcGeMatrix3d transform = reference->blockTransform();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            instance.m_xform.m_xform[i][j] = transform(i, j);
+    for (int k = 0; k < definitions.Count(); ++k) {
+        if (block == definitions[k].Name()) {
+            instance.m_instance_definition_uuid = definitions[k].m_uuid;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int MlineToLineCurves(AcDbMline* mline, ON_ClassArray<ON_LineCurve>& lines) {
+    if (ExplodeToLines(mline, lines)) return 1;
+    SetLastConversionErrorText(L"Unable to explode MLINE object");
+    return 0;
+}
+
+int HatchToLineCurves(AcDbHatch* hatch, ON_ClassArray<ON_LineCurve>& lines) {
+    return ExplodeToLines(hatch, lines);
 }

@@ -42,13 +42,11 @@ def main():
             problems.append(f"cadhost exited with {done.returncode}")
         if f"{folder}/missing.dxf: cannot open the file" not in done.stdout:
             problems.append("the missing file is not named")
-        if "1 TEXT object(s) left out" not in done.stdout:
-            problems.append("the text left out is not reported")
         if audit(f"{folder}/saved.dxf") != 0:
             problems.append("ezdxf's audit found errors")
         doc = ezdxf.readfile(f"{folder}/saved.dxf")
         kinds = sorted(e.dxftype() for e in doc.modelspace())
-        if kinds != ["ARC", "CIRCLE", "LINE", "LWPOLYLINE", "POLYLINE"]:
+        if kinds != ["ARC", "CIRCLE", "LINE", "LWPOLYLINE", "POLYLINE", "TEXT"]:
             problems.append(f"model space holds {kinds}")
         handles = [e.dxf.handle for e in doc.modelspace()]
         if len(set(handles)) != len(handles):

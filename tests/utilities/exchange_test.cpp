@@ -48,20 +48,17 @@ TEST_F(ExchangeTest, Import2dDataImportsTheFamilyAndDeletesIt) {
     EXPECT_FALSE(fs::exists(temp.file("plan2.dxf")));
     EXPECT_TRUE(fs::exists(temp.file("plan.dwg")));
     EXPECT_TRUE(fs::exists(temp.file("other.dxf")));
-    const std::map<std::wstring, int> expected{{L"AcDbLine@Walls", 1},
-                                               {L"AcDbPolyline@Walls", 1},
-                                               {L"AcDbCircle@Doors", 1},
-                                               {L"AcDbArc@Furniture", 1},
-                                               {L"AcDb2dPolyline@Furniture", 1}};
+    const std::map<std::wstring, int> expected{{L"AcDbLine@Walls", 1},           {L"AcDbPolyline@Walls", 1},
+                                               {L"AcDbCircle@Doors", 1},         {L"AcDbArc@Furniture", 1},
+                                               {L"AcDb2dPolyline@Furniture", 1}, {L"AcDbText@Furniture", 1}};
     EXPECT_EQ(ClassesOnLayers(), expected);
-    // The text is a kind the host keeps only as its file's bytes.
-    EXPECT_NE(console.shown.find(L"1 TEXT object(s) left out"), std::wstring::npos);
 
     std::wstring error;
     ASSERT_TRUE(kvdrawing::SaveDrawing(W(temp.file("saved.dxf")), error)) << kvwin32::ToUtf8(error);
     ASSERT_EQ(RunScript("plan_drawings.py", "audit " + temp.file("saved.dxf"), output), 0) << output;
     EXPECT_NE(
-        output.find("ARC@Furniture=1 CIRCLE@Doors=1 LINE@Walls=1 LWPOLYLINE@Walls=1 POLYLINE@Furniture=1"),
+        output.find("ARC@Furniture=1 CIRCLE@Doors=1 LINE@Walls=1 LWPOLYLINE@Walls=1 POLYLINE@Furniture=1 "
+                    "TEXT@Furniture=1"),
         std::string::npos)
         << output;
     EXPECT_NE(output.find("Doors:5"), std::string::npos) << output; // the layer as its file had it

@@ -20,6 +20,8 @@ class ACAD_API AcDbBody : public AcDbEntity {
 
     Acad::ErrorStatus getGeomExtents(AcDbExtents& extents) const override;
     Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    // One region per face, as a 3D solid explodes.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
     AcRxObject* clone() const override;
 
     // Reads the bodies of a SAT file into new entities in no database, which

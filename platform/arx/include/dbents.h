@@ -3,10 +3,12 @@
 // circles, arcs, 3D faces, 2D solids and the vertex-list entities (polyface
 // meshes, polygon meshes, 2D and 3D polylines) with their vertices and face
 // records.
+#include <string>
 #include <vector>
 
 #include "dbcurve.h"
 #include "gedblar.h"
+#include "gescl3d.h"
 
 class AcDbStub;
 
@@ -216,6 +218,188 @@ class ACAD_API AcDbSolid : public AcDbEntity {
     AcGePoint3d m_points[4];
     double m_thickness = 0;
     AcGeVector3d m_normal{0, 0, 1};
+};
+
+// A block reference (INSERT): the block's entities placed by its insertion
+// point, scales, rotation about the normal and normal. The block is named:
+// the reference finds its record in its database's block table. Attributes
+// are not modelled: those read with a reference stay with it in the file.
+class ACAD_API AcDbBlockReference : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbBlockReference);
+    AcDbBlockReference() = default;
+    AcDbBlockReference(const AcGePoint3d& position, AcDbObjectId blockTableRecord);
+
+    // The null id when the reference is in no database or its block is missing.
+    AcDbObjectId blockTableRecord() const;
+    Acad::ErrorStatus setBlockTableRecord(AcDbObjectId record);
+    const std::wstring& blockName() const { return m_blockName; }
+    // The insertion point in world coordinates.
+    AcGePoint3d position() const { return m_position; }
+    Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+    AcGeScale3d scaleFactors() const { return m_scale; }
+    // eInvalidInput for a zero scale.
+    Acad::ErrorStatus setScaleFactors(const AcGeScale3d& scale);
+    double rotation() const { return m_rotation; }
+    Acad::ErrorStatus setRotation(double rotation);
+    AcGeVector3d normal() const { return m_normal; }
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    // From the block's coordinates to the world's: the block's base point to
+    // the origin, the scales, the rotation about the normal, the plane of the
+    // normal, the insertion point.
+    AcGeMatrix3d blockTransform() const;
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    std::wstring m_blockName;
+    AcGePoint3d m_position;
+    AcGeScale3d m_scale{1, 1, 1};
+    double m_rotation = 0;
+    AcGeVector3d m_normal{0, 0, 1};
+    // MINSERT's grid, kept for the file: counts (70, 71) and spacings (44, 45).
+    long m_columns = 1, m_rows = 1;
+    double m_columnSpacing = 0, m_rowSpacing = 0;
+};
+
+// A single-line text (TEXT): its string, height and style, placed by its
+// position and, when it is justified, its alignment point, turned about its
+// normal by its rotation.
+class ACAD_API AcDbText : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbText);
+    AcDbText() = default;
+    AcDbText(const AcGePoint3d& position, const ACHAR* text, double height = 0.2, double rotation = 0);
+
+    // Positions in world coordinates.
+    AcGePoint3d position() const { return m_position; }
+    Acad::ErrorStatus setPosition(const AcGePoint3d& position);
+    AcGePoint3d alignmentPoint() const { return m_alignment; }
+    Acad::ErrorStatus setAlignmentPoint(const AcGePoint3d& point);
+    // A copy the caller frees with acutDelString.
+    ACHAR* textString() const;
+    const std::wstring& textRef() const { return m_text; }
+    Acad::ErrorStatus setTextString(const ACHAR* text);
+    double height() const { return m_height; }
+    // eInvalidInput for a height that is not above zero.
+    Acad::ErrorStatus setHeight(double height);
+    double rotation() const { return m_rotation; }
+    Acad::ErrorStatus setRotation(double rotation);
+    double widthFactor() const { return m_widthFactor; }
+    double oblique() const { return m_oblique; }
+    double thickness() const { return m_thickness; }
+    AcGeVector3d normal() const { return m_normal; }
+    Acad::ErrorStatus setNormal(const AcGeVector3d& normal);
+    const std::wstring& textStyleName() const { return m_style; }
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    AcGePoint3d m_position, m_alignment;
+    bool m_hasAlignment = false;
+    std::wstring m_text, m_style = L"Standard";
+    double m_height = 0.2, m_rotation = 0, m_widthFactor = 1, m_oblique = 0, m_thickness = 0;
+    AcGeVector3d m_normal{0, 0, 1};
+    // DXF groups 71 (mirrored in x 2, in y 4), 72 (horizontal) and 73 (vertical justification).
+    long m_generation = 0, m_horizontal = 0, m_vertical = 0;
+};
+
+// A multiline (MLINE): parallel elements along a path of vertices. Each
+// vertex holds the direction of the segment that starts there and the miter
+// direction along which the elements cross it; each element holds, at each
+// vertex, its distance along the miter and the starts and ends of its
+// dashes along the segment, as the host computed them from the style.
+class ACAD_API AcDbMline : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbMline);
+    AcDbMline() = default;
+
+    struct Vertex {
+        AcGePoint3d position;
+        AcGeVector3d direction, miter;
+        std::vector<std::vector<double>> elementParams; // one list per element
+        std::vector<std::vector<double>> fillParams;    // one list per element
+    };
+    int numVertices() const { return static_cast<int>(m_vertices.size()); }
+    AcGePoint3d vertexAt(int index) const { return m_vertices.at(static_cast<size_t>(index)).position; }
+    const std::vector<Vertex>& vertices() const { return m_vertices; }
+    int numElements() const { return m_elements; }
+    bool closedMline() const { return (m_flags & 2) != 0; }
+    double scale() const { return m_scale; }
+    const std::wstring& styleName() const { return m_styleName; }
+    // The style object (MLINESTYLE) the multiline names; null when the
+    // drawing lacks it.
+    AcDbObjectId style() const;
+    AcGeVector3d normal() const { return m_normal; }
+
+    Acad::ErrorStatus transformBy(const AcGeMatrix3d& xform) override;
+    // One line per element per segment, segment by segment, each element's
+    // dashes as lines of their own; the pieces take the multiline's layer and
+    // the colour and linetype the style gives the element.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+  private:
+    std::wstring m_styleName = L"Standard";
+    AcDbHandle m_styleHandle;
+    double m_scale = 1;
+    long m_justification = 0, m_flags = 1, m_elements = 0;
+    AcGePoint3d m_start;
+    AcGeVector3d m_normal{0, 0, 1};
+    std::vector<Vertex> m_vertices;
+};
+
+// A multiline style (MLINESTYLE): the elements' offsets, colours and linetypes.
+class ACAD_API AcDbMlineStyle : public AcDbObject {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbMlineStyle);
+    struct Element {
+        double offset = 0;
+        AcCmColor color;
+        std::wstring linetype = L"BYLAYER";
+    };
+    const std::wstring& name() const { return m_name; }
+    const std::vector<Element>& elements() const { return m_elements; }
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+
+  private:
+    std::wstring m_name;
+    std::vector<Element> m_elements;
+};
+
+// A hatch (HATCH): loops of lines, arcs, elliptic arcs and polylines with
+// bulges in the plane of its normal, filled solid or with the lines of a
+// pattern whose angles, base points, offsets and dashes the hatch holds
+// itself. Its DXF groups are kept as read and written back as they are.
+class ACAD_API AcDbHatch : public AcDbEntity {
+  public:
+    ACRX_DECLARE_MEMBERS(AcDbHatch);
+    AcDbHatch();
+    ~AcDbHatch() override;
+
+    bool isSolidFill() const;
+    // 0 odd parity (normal), 1 outermost area only, 2 ignore islands.
+    int hatchStyle() const;
+    const std::wstring& patternName() const;
+    int numLoops() const;
+    int numPatternDefinitions() const;
+    AcGeVector3d normal() const;
+    double elevation() const;
+
+    // Pattern lines: one line per run of a dash inside the filled area; a
+    // solid fill: 2D solids covering the filled area. The pieces take the
+    // hatch's layer, colour and linetype.
+    Acad::ErrorStatus explode(AcDbVoidPtrArray& entitySet) const override;
+    Acad::ErrorStatus dxfInFields(AcDbDxfFiler* filer) override;
+    Acad::ErrorStatus dxfOutFields(AcDbDxfFiler* filer) const override;
+
+    struct Data;
+
+  private:
+    std::unique_ptr<Data> m_data;
 };
 
 // Base of the sub-objects of vertex-list entities.

@@ -108,6 +108,9 @@ class ACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
     Acad::ErrorStatus newIterator(AcDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
                                   bool skipDeleted = true) const;
     bool isLayout() const;
+    // The block's base point: where its references put their insertion point.
+    AcGePoint3d origin() const { return m_origin; }
+    Acad::ErrorStatus setOrigin(const AcGePoint3d& origin);
 
     // For the database's own use: the entities in drawing order.
     const std::vector<AcDbObjectId>& entityIds() const { return m_entities; }
@@ -115,6 +118,7 @@ class ACAD_API AcDbBlockTableRecord : public AcDbSymbolTableRecord {
 
   private:
     std::vector<AcDbObjectId> m_entities;
+    AcGePoint3d m_origin;
 };
 
 class ACAD_API AcDbLayerTableRecord : public AcDbSymbolTableRecord {

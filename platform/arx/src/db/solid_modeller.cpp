@@ -393,22 +393,28 @@ Acad::ErrorStatus AcDb3dSolid::transformBy(const AcGeMatrix3d& xform) {
     return transformOf(*this, xform);
 }
 
-Acad::ErrorStatus AcDb3dSolid::explode(AcDbVoidPtrArray& entitySet) const {
-    if (const Acad::ErrorStatus es = assertReadEnabled(); es != Acad::eOk) return es;
+// A solid or a body explodes, as the host's do, into one region per face.
+template <class Entity>
+Acad::ErrorStatus explodeIntoRegions(const Entity& entity, AcDbVoidPtrArray& entitySet) {
+    if (const Acad::ErrorStatus es = entity.assertReadEnabled(); es != Acad::eOk) return es;
     AcDbModelerState* state = nullptr;
-    if (const Acad::ErrorStatus es = usable(*this, state); es != Acad::eOk) return es;
+    if (const Acad::ErrorStatus es = usable(entity, state); es != Acad::eOk) return es;
     const kvf::Polyhedron& body = state->body.faces();
     if (body.empty()) return Acad::eInvalidInput;
     std::vector<uint32_t> remap(body.vertexCount(), UINT32_MAX);
     for (size_t f = 0; f < body.faceCount(); ++f) {
         auto region = std::make_unique<AcDbRegion>();
-        region->setPropertiesFrom(this);
+        region->setPropertiesFrom(&entity);
         kvf::Polyhedron face;
         faceBody(body, f, remap, face);
         kvacis::replaceBody(AcDbAcisAccess::data(*region)).body = kvm::Body(std::move(face));
         entitySet.append(region.release());
     }
     return Acad::eOk;
+}
+
+Acad::ErrorStatus AcDb3dSolid::explode(AcDbVoidPtrArray& entitySet) const {
+    return explodeIntoRegions(*this, entitySet);
 }
 
 AcRxObject* AcDb3dSolid::clone() const {
@@ -434,6 +440,10 @@ Acad::ErrorStatus AcDbBody::getGeomExtents(AcDbExtents& extents) const {
 Acad::ErrorStatus AcDbBody::transformBy(const AcGeMatrix3d& xform) {
     if (const Acad::ErrorStatus es = beginWrite(); es != Acad::eOk) return es;
     return transformOf(*this, xform);
+}
+
+Acad::ErrorStatus AcDbBody::explode(AcDbVoidPtrArray& entitySet) const {
+    return explodeIntoRegions(*this, entitySet);
 }
 
 AcRxObject* AcDbBody::clone() const {

@@ -146,6 +146,12 @@ bool AcDbBlockTableRecord::isLayout() const {
     return acdbNamesEqual(nameRef(), ACDB_MODEL_SPACE) || nameRef().rfind(L"*Paper_Space", 0) == 0;
 }
 
+Acad::ErrorStatus AcDbBlockTableRecord::setOrigin(const AcGePoint3d& origin) {
+    if (const Acad::ErrorStatus es = assertWriteEnabled(); es != Acad::eOk) return es;
+    m_origin = origin;
+    return Acad::eOk;
+}
+
 Acad::ErrorStatus AcDbBlockTableRecord::appendAcDbEntity(AcDbEntity* entity) {
     AcDbObjectId id;
     return appendAcDbEntity(id, entity);

@@ -105,6 +105,7 @@ std::unique_ptr<AcDbObject> AcDbOpenAccess::copyForUndo(const AcDbObject& object
         auto copy = std::make_unique<AcDbBlockTableRecord>();
         copy->setName(record.nameRef().c_str());
         const_cast<std::vector<AcDbObjectId>&>(copy->entityIds()) = record.entityIds();
+        copy->setOrigin(record.origin());
         return copy;
     }
     if (cls == AcDbLayerTableRecord::desc()) {

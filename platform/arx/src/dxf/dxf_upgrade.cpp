@@ -476,6 +476,8 @@ void Writer::upgradedBlocks(const std::vector<Group>& groups, size_t begin, size
         blockEnds(m_paperRecord, "*Paper_Space", "0", true, nullptr, nullptr, fresh());
         blockEnd(m_paperRecord, "0", true, fresh());
     }
+    for (AcDbStub* stub : m_newBlocks)
+        if (!m_failed) block(stub, stub->handle);
     emit(0, "ENDSEC");
     flush();
 }
@@ -600,6 +602,17 @@ bool Writer::writeUpgraded() {
     }
     if (!sawModel) m_blocks.emplace_back("*Model_Space", m_modelRecord);
     if (!sawPaper) m_blocks.emplace_back("*Paper_Space", m_paperRecord);
+    const auto* table = static_cast<const AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
+    for (const AcDbObjectId& id : table->recordIds()) {
+        AcDbStub* stub = id.stub();
+        if (stub->erased || !stub->object || id == m_impl.modelSpace || id == m_impl.paperSpace ||
+            m_impl.dxf->blocks.count(stub))
+            continue;
+        m_blocks.emplace_back(
+            kvwin32::ToUtf8(static_cast<const AcDbBlockTableRecord*>(stub->object.get())->nameRef()),
+            stub->handle);
+        m_newBlocks.push_back(stub);
+    }
 
     upgradedHeader(groups, header.begin, header.end);
     emit(0, "SECTION");

@@ -229,9 +229,20 @@ class Builder {
     void prescanHandles();
     size_t readSection(size_t i);
     void readTables(size_t begin, size_t end);
-    void readEntities(size_t begin, size_t end);
-    void readEntity(size_t begin, size_t end, size_t sequenceEnd);
-    void readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd);
+    void readBlocks(size_t begin, size_t end);
+    // The multiline styles of the OBJECTS section, which stays as read: the
+    // host reads them for the multilines' explode.
+    void readStyles(size_t begin, size_t end);
+    // The entities of [begin, end); into the given block, or by their group
+    // 67 into model or paper space when it is null.
+    void readEntities(size_t begin, size_t end, AcDbObjectId block = AcDbObjectId());
+    void readEntity(size_t begin, size_t end, size_t sequenceEnd, AcDbObjectId block);
+    void readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd,
+                      AcDbObjectId block);
+    AcDbObjectId ownerOf(size_t begin, size_t end, AcDbObjectId block) const {
+        if (!block.isNull()) return block;
+        return trimmed(valueOf(begin + 1, end, 67)) == "1" ? m_impl.paperSpace : m_impl.modelSpace;
+    }
     AcDbObjectId addTable(std::unique_ptr<AcDbObject> table, AcDbHandle handle);
     // A group of a record the drawing models that should hold a number and
     // does not fails the read, naming its line.
@@ -326,6 +337,11 @@ void Builder::readTables(size_t begin, size_t end) {
             else
                 *tableId = addTable(std::make_unique<AcDbBlockTable>(), tableHandle);
         }
+        if (tableName == "BLOCK_RECORD") {
+            pushRaw(offsetOf(tableHeaderEnd));
+            m_src.segments.push_back({Part::BlockRecords, {}});
+            m_rawStart = offsetOf(endTab);
+        }
         if (tableName == "LAYER") {
             pushRaw(offsetOf(tableHeaderEnd));
             m_src.segments.push_back({Part::LayerRecords, {}});
@@ -411,13 +427,79 @@ void Builder::finishDefaults() {
     }
 }
 
-void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd) {
+void Builder::readStyles(size_t begin, size_t end) {
+    for (size_t i = std::min(nextZero(begin), end); i < end;) {
+        const size_t recordEnd = nextZero(i + 1);
+        if (isZero(m_tags[i], "MLINESTYLE")) {
+            auto style = std::make_unique<AcDbMlineStyle>();
+            AcDbDxfFiler filer(m_tags.data() + i + 1, recordEnd - i - 1, m_src.version);
+            style->dxfInFields(&filer);
+            refuseBadValue(filer, "MLINESTYLE");
+            const AcDbObjectId id =
+                m_impl.addObject(std::move(style), AcDbObjectId(), handleOf(i + 1, recordEnd));
+            AcDbOpenAccess::clearModified(id.stub()->object.get());
+        }
+        i = recordEnd;
+    }
+}
+
+void Builder::readBlocks(size_t begin, size_t end) {
+    auto* table = static_cast<AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
+    size_t i = std::min(nextZero(begin), end);
+    while (i < end) {
+        if (!isZero(m_tags[i], "BLOCK")) {
+            i = nextZero(i + 1);
+            continue;
+        }
+        const size_t headEnd = nextZero(i + 1);
+        size_t endBlk = headEnd;
+        while (endBlk < end && !isZero(m_tags[endBlk], "ENDBLK"))
+            endBlk = nextZero(endBlk + 1);
+        if (endBlk >= end)
+            throw DxfError(atLine(lineOf(i)) + "BLOCK has no ENDBLK: the file is truncated or damaged");
+        const size_t after = nextZero(endBlk + 1);
+        std::wstring name =
+            AcDbDxfFiler(nullptr, 0, m_src.version).toText(trimmed(valueOf(i + 1, headEnd, 2)));
+        // R12 names the two spaces with a dollar sign.
+        if (acdbNamesEqual(name, L"$MODEL_SPACE")) name = ACDB_MODEL_SPACE;
+        if (acdbNamesEqual(name, L"$PAPER_SPACE")) name = ACDB_PAPER_SPACE;
+        if (name.empty()) throw DxfError(atLine(lineOf(i)) + "BLOCK without a name (group code 2)");
+        AcDbObjectId id;
+        if (table->getAt(name.c_str(), id) != Acad::eOk) {
+            // A file without block records (R12) names its blocks only here.
+            addRecord<AcDbBlockTableRecord>(m_impl, m_impl.blockTable, AcDbHandle(), name, id);
+            if (acdbNamesEqual(name, ACDB_MODEL_SPACE)) m_impl.modelSpace = id;
+            if (acdbNamesEqual(name, ACDB_PAPER_SPACE)) m_impl.paperSpace = id;
+        }
+        auto* record = static_cast<AcDbBlockTableRecord*>(id.stub()->object.get());
+        AcGePoint3d origin;
+        AcDbDxfFiler head(m_tags.data() + i + 1, headEnd - i - 1, m_src.version);
+        acdbDxfReadPoints(&head, {{10, &origin}});
+        refuseBadValue(head, "BLOCK");
+        AcDbOpenAccess::open(record, AcDb::kForWrite);
+        record->setOrigin(origin);
+        record->close();
+        AcDbOpenAccess::clearModified(record);
+        m_src.blocks[id.stub()] = {{offsetOf(i), offsetOf(headEnd)},
+                                   {offsetOf(endBlk), offsetOf(after)},
+                                   origin,
+                                   handleOf(i + 1, headEnd),
+                                   handleOf(endBlk + 1, after)};
+        // The spaces' entities are written in the ENTITIES section; a block
+        // record keeps its own.
+        readEntities(headEnd, endBlk,
+                     id == m_impl.modelSpace || id == m_impl.paperSpace ? AcDbObjectId() : id);
+        i = after;
+    }
+}
+
+void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, size_t sequenceEnd,
+                           AcDbObjectId block) {
     std::unique_ptr<AcDbEntity> entity(kind->create());
     AcDbDxfFiler filer(m_tags.data() + begin + 1, end - begin - 1, m_src.version);
     entity->dxfInFields(&filer);
     refuseBadValue(filer, "POLYLINE");
-    const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
-    const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
+    const AcDbObjectId owner = ownerOf(begin, end, block);
     const AcDbHandle handle = handleOf(begin + 1, end);
     AcDbEntity* poly = entity.get();
     const AcDbObjectId id = m_impl.addObject(std::move(entity), owner, handle);
@@ -479,13 +561,13 @@ void Builder::readPolyline(const AcDbDxfKind* kind, size_t begin, size_t end, si
     if (handleKept) AcDbOpenAccess::clearModified(poly);
 }
 
-void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
+void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd, AcDbObjectId block) {
     const std::string_view type = trimmed(m_tags[begin].value);
     const int flags =
         type == "POLYLINE" ? static_cast<int>(AcDbDxfFiler::toInt(valueOf(begin + 1, end, 70))) : 0;
     const AcDbDxfKind* kind = AcDbDxfKind::find(type, flags);
     if (kind && type == "POLYLINE") {
-        readPolyline(kind, begin, end, sequenceEnd);
+        readPolyline(kind, begin, end, sequenceEnd, block);
         return;
     }
     std::unique_ptr<AcDbEntity> entity;
@@ -502,8 +584,7 @@ void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
     else
         entity->AcDbEntity::dxfInFields(&filer);
     refuseBadValue(filer, std::string(type));
-    const bool paper = trimmed(valueOf(begin + 1, end, 67)) == "1";
-    const AcDbObjectId owner = paper ? m_impl.paperSpace : m_impl.modelSpace;
+    const AcDbObjectId owner = ownerOf(begin, end, block);
     const AcDbHandle handle = handleOf(begin + 1, end);
     AcDbEntity* raw = entity.get();
     const AcDbObjectId id = m_impl.addObject(std::move(entity), owner, handle);
@@ -513,7 +594,7 @@ void Builder::readEntity(size_t begin, size_t end, size_t sequenceEnd) {
     if (handle.isNull() || id.stub()->handle == handle) AcDbOpenAccess::clearModified(raw);
 }
 
-void Builder::readEntities(size_t begin, size_t end) {
+void Builder::readEntities(size_t begin, size_t end, AcDbObjectId block) {
     // Stray groups before the first entity belong to nothing and are dropped.
     size_t i = std::min(nextZero(begin), end);
     while (i < end) {
@@ -527,7 +608,7 @@ void Builder::readEntities(size_t begin, size_t end) {
             sequenceEnd = nextZero(sequenceEnd + 1);
             if (last) break;
         }
-        readEntity(i, recordEnd, sequenceEnd);
+        readEntity(i, recordEnd, sequenceEnd, block);
         i = sequenceEnd;
     }
 }
@@ -550,6 +631,15 @@ size_t Builder::readSection(size_t i) {
         m_rawStart = offsetOf(after);
     } else if (name == "TABLES") {
         readTables(start + 2, endsec);
+    } else if (name == "OBJECTS") {
+        readStyles(start + 2, endsec);
+    } else if (name == "BLOCKS") {
+        if (m_impl.modelSpace.isNull()) finishDefaults();
+        pushRaw(offsetOf(start));
+        m_src.segments.push_back({Part::Blocks, {}});
+        m_src.hasBlocks = true;
+        m_rawStart = offsetOf(after);
+        readBlocks(start + 2, endsec);
     } else if (name == "ENTITIES") {
         if (m_impl.modelSpace.isNull()) finishDefaults();
         pushRaw(offsetOf(start));

@@ -119,6 +119,20 @@ void Writer::layerRecords() {
     }
 }
 
+AcDbSourceRange Writer::trailerOf(AcDbSourceRange record) const {
+    const std::string_view bytes = m_impl.dxf->bytes;
+    std::vector<Group> groups;
+    groupsOf(bytes.substr(record.begin, record.end - record.begin), groups);
+    for (size_t i = 1; i < groups.size(); ++i) {
+        if (groups[i].code != 0) continue;
+        size_t at = static_cast<size_t>(groups[i].codeText.data() - bytes.data());
+        while (at > record.begin && bytes[at - 1] != '\n')
+            --at;
+        return {at, record.end};
+    }
+    return {record.end, record.end};
+}
+
 void Writer::entity(AcDbStub* stub) {
     const AcDbEntity* entity = static_cast<const AcDbEntity*>(stub->object.get());
     if (AcDbProxyEntity::cast(entity) || (!entity->isModified() && !stub->source.empty())) {
@@ -144,7 +158,15 @@ void Writer::entity(AcDbStub* stub) {
     if (m_version != AcDbDxfFiler::kR12) filer.writeHandle(330, ownerHandle);
     if (!fields(*entity, filer, kind->dxfName, stub->handle)) return;
     flush();
-    if (!sequence) return;
+    if (!sequence) {
+        // The attributes of a block reference, and their SEQEND, stay as read.
+        if (stub->source.empty() || m_upgrade) return;
+        const AcDbSourceRange trailer = trailerOf(stub->source);
+        if (trailer.empty()) return;
+        filer.writeInt(66, 1);
+        raw(trailer);
+        return;
+    }
     AcDbObjectIdArray vertices;
     entity->subObjectIds(vertices);
     for (int i = 0; i < vertices.length(); ++i) {
@@ -191,9 +213,105 @@ void Writer::entities() {
     }
 }
 
-void Writer::newDrawing() {
-    // A drawing that was never read from a file: header, layers, entities.
+void Writer::blockRecord(AcDbStub* stub) {
+    if (!stub->source.empty()) {
+        raw(stub->source);
+        return;
+    }
+    const auto* record = static_cast<const AcDbBlockTableRecord*>(stub->object.get());
     AcDbDxfFiler filer(m_out, m_version);
+    filer.writeString(0, "BLOCK_RECORD");
+    filer.writeHandle(5, stub->handle);
+    filer.writeHandle(330, m_impl.blockTable.handle());
+    filer.writeSubclass("AcDbSymbolTableRecord");
+    filer.writeSubclass("AcDbBlockTableRecord");
+    filer.writeText(2, record->nameRef());
+    filer.writeInt(70, 0);
+    filer.writeInt(280, 1);
+    filer.writeInt(281, 0);
+    flush();
+}
+
+void Writer::blockRecords() {
+    const auto* table = static_cast<const AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
+    for (const AcDbObjectId& id : table->recordIds()) {
+        AcDbStub* stub = id.stub();
+        if (!stub->erased && stub->object) blockRecord(stub);
+    }
+}
+
+void Writer::block(AcDbStub* stub, AcDbHandle recordHandle) {
+    const auto* record = static_cast<const AcDbBlockTableRecord*>(stub->object.get());
+    DxfSource::BlockEnds unread;
+    DxfSource::BlockEnds* ends = &unread;
+    if (m_impl.dxf) ends = &m_impl.dxf->blocks[stub];
+    const bool read = !ends->begin.empty() && !m_upgrade;
+    const bool paper = stub == m_impl.paperSpace.stub();
+    const bool space = paper || stub == m_impl.modelSpace.stub();
+    AcDbDxfFiler filer(m_out, m_version, this);
+    auto common = [&](const char* type, AcDbHandle& handle, const char* subclass) {
+        if (handle.isNull()) handle = AcDbHandle(m_impl.handseed++);
+        filer.writeString(0, type);
+        filer.writeHandle(5, handle);
+        filer.writeHandle(330, recordHandle);
+        filer.writeSubclass("AcDbEntity");
+        if (paper) filer.writeInt(67, 1);
+        filer.writeString(8, "0");
+        filer.writeSubclass(subclass);
+    };
+    const AcGePoint3d origin = record->origin();
+    if (read && origin.x == ends->origin.x && origin.y == ends->origin.y && origin.z == ends->origin.z) {
+        raw(ends->begin);
+    } else {
+        common("BLOCK", ends->beginHandle, "AcDbBlockBegin");
+        filer.writeText(2, record->nameRef());
+        filer.writeInt(70, 0);
+        filer.writePoint(10, origin);
+        filer.writeText(3, record->nameRef());
+        filer.writeString(1, "");
+        flush();
+    }
+    if (!space) {
+        for (const AcDbObjectId& id : record->entityIds()) {
+            if (m_failed) return;
+            AcDbStub* entityStub = id.stub();
+            if (!entityStub->erased && entityStub->object) entity(entityStub);
+        }
+    }
+    if (read) {
+        raw(ends->end);
+    } else {
+        common("ENDBLK", ends->endHandle, "AcDbBlockEnd");
+        flush();
+    }
+}
+
+void Writer::blocks() {
+    AcDbDxfFiler filer(m_out, m_version);
+    filer.writeString(0, "SECTION");
+    filer.writeString(2, "BLOCKS");
+    const auto* table = static_cast<const AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
+    for (const AcDbObjectId& id : table->recordIds()) {
+        AcDbStub* stub = id.stub();
+        if (m_failed) return;
+        if (!stub->erased && stub->object) block(stub, stub->handle);
+    }
+    filer.writeString(0, "ENDSEC");
+    flush();
+}
+
+bool Writer::hasOwnBlocks() const {
+    const auto* table = static_cast<const AcDbBlockTable*>(m_impl.blockTable.stub()->object.get());
+    for (const AcDbObjectId& id : table->recordIds())
+        if (!id.stub()->erased && id != m_impl.modelSpace && id != m_impl.paperSpace) return true;
+    return false;
+}
+
+void Writer::newDrawing() {
+    // A drawing that was never read from a file: header, layers, the blocks
+    // when it has any besides the two spaces, entities.
+    AcDbDxfFiler filer(m_out, m_version);
+    const bool withBlocks = hasOwnBlocks();
     filer.writeString(0, "SECTION");
     filer.writeString(2, "HEADER");
     filer.writeString(9, "$ACADVER");
@@ -201,17 +319,22 @@ void Writer::newDrawing() {
     filer.writeString(0, "ENDSEC");
     filer.writeString(0, "SECTION");
     filer.writeString(2, "TABLES");
-    filer.writeString(0, "TABLE");
-    filer.writeString(2, "LAYER");
-    if (m_version != AcDbDxfFiler::kR12) {
-        filer.writeHandle(5, m_impl.layerTable.handle());
-        filer.writeHandle(330, AcDbHandle());
-        filer.writeSubclass("AcDbSymbolTable");
-    }
-    filer.writeInt(70, 1);
-    layerRecords();
-    filer.writeString(0, "ENDTAB");
+    auto table = [&](const char* name, AcDbObjectId id, void (Writer::*records)()) {
+        filer.writeString(0, "TABLE");
+        filer.writeString(2, name);
+        if (m_version != AcDbDxfFiler::kR12) {
+            filer.writeHandle(5, id.handle());
+            filer.writeHandle(330, AcDbHandle());
+            filer.writeSubclass("AcDbSymbolTable");
+        }
+        filer.writeInt(70, 1);
+        (this->*records)();
+        filer.writeString(0, "ENDTAB");
+    };
+    table("LAYER", m_impl.layerTable, &Writer::layerRecords);
+    if (withBlocks) table("BLOCK_RECORD", m_impl.blockTable, &Writer::blockRecords);
     filer.writeString(0, "ENDSEC");
+    if (withBlocks) blocks();
     filer.writeString(0, "SECTION");
     filer.writeString(2, "ENTITIES");
     entities();
@@ -251,7 +374,14 @@ bool Writer::write() {
         case DxfSource::Part::LayerRecords:
             layerRecords();
             break;
+        case DxfSource::Part::BlockRecords:
+            blockRecords();
+            break;
+        case DxfSource::Part::Blocks:
+            blocks();
+            break;
         case DxfSource::Part::Entities:
+            if (!src->hasBlocks && hasOwnBlocks()) blocks();
             filer.writeString(0, "SECTION");
             filer.writeString(2, "ENTITIES");
             entities();

@@ -3,6 +3,7 @@
 // part of it the drawing does not model, byte for byte.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "../db/dbimpl.h"
@@ -21,12 +22,20 @@ struct AcDbDatabase::Impl::DxfSource {
     AcDbDxfFiler::Version version = AcDbDxfFiler::kR12;
 
     // The file in order: raw stretches between the parts the writer makes.
-    enum class Part { Raw, Header, LayerRecords, Entities };
+    enum class Part { Raw, Header, LayerRecords, BlockRecords, Blocks, Entities };
     struct Segment {
         Part part;
         AcDbSourceRange range; // Raw and Header: the bytes
     };
     std::vector<Segment> segments;
+    // A block's BLOCK and ENDBLK records as read, by its block table record.
+    struct BlockEnds {
+        AcDbSourceRange begin, end;
+        AcGePoint3d origin; // as read: a moved base point writes the BLOCK anew
+        AcDbHandle beginHandle, endHandle;
+    };
+    std::unordered_map<const AcDbStub*, BlockEnds> blocks;
+    bool hasBlocks = false;
     bool hasLayerTable = false;
     bool hasEntities = false;
     AcDbHandle layerTableHandle;

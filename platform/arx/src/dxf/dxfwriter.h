@@ -110,6 +110,15 @@ class Writer final : public AcDbDxfFiler::Sink {
     void layerRecord(const AcDbLayerTableRecord* layer, AcDbStub* stub);
     void entities();
     void entity(AcDbStub* stub);
+    void blockRecords();
+    void blockRecord(AcDbStub* stub);
+    // The BLOCKS section: every block table record's BLOCK, its entities
+    // (none for the two spaces, whose entities go to ENTITIES) and ENDBLK.
+    void blocks();
+    void block(AcDbStub* stub, AcDbHandle recordHandle);
+    bool hasOwnBlocks() const;
+    // What follows the first record of an entity's bytes: its attributes and SEQEND.
+    AcDbSourceRange trailerOf(AcDbSourceRange record) const;
     // The object's own fields; false, with the refusal set, when it cannot write them.
     bool fields(const AcDbObject& object, AcDbDxfFiler& filer, const char* type, AcDbHandle handle);
     void newDrawing();
@@ -145,6 +154,7 @@ class Writer final : public AcDbDxfFiler::Sink {
     AcDbHandle m_root, m_groups, m_layouts, m_blockRecordTable;
     uint64_t m_seed = 0;
     std::vector<std::pair<std::string, AcDbHandle>> m_blocks; // name as written, its record
+    std::vector<AcDbStub*> m_newBlocks;                       // made since the R12 file was read
     std::vector<Group> m_record;                              // groups of the record being upgraded
     std::string m_refusal;
 };
