@@ -3,7 +3,7 @@
 // two overlapping spheres of about 250,000 triangles each, and two finely
 // tessellated boxes whose faces overlap in their planes.
 #include "mesh_gen.h"
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <kvmodeller/modeller.h>
 
