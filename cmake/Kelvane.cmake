@@ -10,7 +10,7 @@ foreach(folder shell boolean convert utilities resources)
 endforeach()
 
 # The module's resources, compiled from its resource script.
-find_package(Python3 COMPONENTS Interpreter REQUIRED)
+kv_find_package(Python3 python3 COMPONENTS Interpreter)
 set(KELVANE_RESOURCES ${CMAKE_BINARY_DIR}/generated/kelvane_resources.cpp)
 add_custom_command(OUTPUT ${KELVANE_RESOURCES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
@@ -23,12 +23,7 @@ add_library(kelvane_core OBJECT ${KELVANE_SOURCES})
 target_include_directories(kelvane_core PUBLIC
   ${CMAKE_SOURCE_DIR}/shell ${CMAKE_SOURCE_DIR}/utilities ${CMAKE_SOURCE_DIR}/convert
   ${CMAKE_SOURCE_DIR}/boolean ${CMAKE_SOURCE_DIR}/resources)
-target_link_libraries(kelvane_core PUBLIC acad mfc win32 tvkgui)
-foreach(lib opennurbs tvkgeo qdlib)
-  if(TARGET ${lib})
-    target_link_libraries(kelvane_core PUBLIC ${lib})
-  endif()
-endforeach()
+target_link_libraries(kelvane_core PUBLIC acad mfc win32 tvkgui opennurbs tvkgeo qdlib)
 # Only acrxEntryPoint, acrxGetApiVersion and DllMain leave the module; no
 # GNU unique symbols, which would keep the module mapped after its unload
 # (and so its static objects alive). Clang makes no such symbols.

@@ -7,7 +7,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-PACKAGES="build-essential cmake ninja-build libcgal-dev libgmp-dev libmpfr-dev libboost-dev libtbb-dev
+PACKAGES="build-essential cmake ninja-build clang-format libcgal-dev libgmp-dev libmpfr-dev libboost-dev libtbb-dev
 libeigen3-dev zlib1g-dev libcli11-dev libgtest-dev googletest libbenchmark-dev python3-ezdxf admesh
 assimp-utils fp-utils libchm-bin binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev nodejs npm
 clang libclang-rt-14-dev

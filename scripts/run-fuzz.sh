@@ -10,11 +10,12 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs="${KV_JOBS:-$(nproc)}"
 seconds="${KV_FUZZ_SECONDS:-60}"
-samples="$(cd .. && pwd)/shared/samples"
 build=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_FUZZ=ON \
-    -DKV_SAMPLES_DIR="$samples" >/dev/null
+    -DKV_WERROR=ON >/dev/null
+# The seeds come from the samples folder the build was configured with.
+samples=$(sed -n 's/^KV_SAMPLES_DIR:PATH=//p' "$build/CMakeCache.txt")
 cmake --build "$build" -j "$jobs" --target fuzz_dxf fuzz_sat_reader fuzz_stl_reader
 
 # target, then the file extensions of its seeds

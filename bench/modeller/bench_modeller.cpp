@@ -4,7 +4,7 @@
 // tessellated boxes whose faces overlap in their planes. `bench_modeller
 // facet` times the division of a curved solid into facets instead.
 #include "mesh_gen.h"
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <kvmodeller/modeller.h>
 

@@ -16,7 +16,7 @@ enum BoolOperType { kBoolUnite = 0, kBoolIntersect = 1, kBoolSubtract = 2 };
 // The modeller's side of an ACIS entity (defined by the modeller glue).
 struct AcDbModelerState;
 
-struct AcDbAcisData {
+struct ACAD_API AcDbAcisData {
     // The SAT text as read. It stays until the body changes; a changed body
     // is written as SAT anew when the drawing is saved. The text never
     // changes in place, so copies share it: a copy of a solid read from a

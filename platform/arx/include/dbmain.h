@@ -97,7 +97,7 @@ class AcDbExtents {
 };
 
 // A path to a sub-entity; the empty path names the whole entity.
-class AcDbFullSubentPath {
+class ACAD_API AcDbFullSubentPath {
   public:
     AcDbFullSubentPath() = default;
     static const AcDbFullSubentPath kNull;

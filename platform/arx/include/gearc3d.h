@@ -3,7 +3,7 @@
 // normal from startAng to endAng, angles measured from refVec.
 #include "gepnt3d.h"
 
-class AcGeCircArc3d {
+class GE_DLLEXPIMPORT AcGeCircArc3d {
   public:
     AcGeCircArc3d() = default;
     AcGeCircArc3d(const AcGePoint3d& center, const AcGeVector3d& normal, const AcGeVector3d& refVec,

@@ -1,7 +1,10 @@
 #pragma once
 // Geometric tolerances of the host's geometry library.
 
-class AcGeTol {
+// The geometry classes the host runtime exports to modules.
+#define GE_DLLEXPIMPORT __attribute__((visibility("default")))
+
+class GE_DLLEXPIMPORT AcGeTol {
   public:
     AcGeTol() = default;
     double equalPoint() const { return m_equalPoint; }
@@ -14,6 +17,6 @@ class AcGeTol {
     double m_equalVector = 1e-12;
 };
 
-struct AcGeContext {
+struct GE_DLLEXPIMPORT AcGeContext {
     static AcGeTol gTol;
 };

@@ -2,7 +2,7 @@
 // A bounded line segment of the host's geometry library.
 #include "gepnt3d.h"
 
-class AcGeLineSeg3d {
+class GE_DLLEXPIMPORT AcGeLineSeg3d {
   public:
     AcGeLineSeg3d() = default;
     AcGeLineSeg3d(const AcGePoint3d& start, const AcGePoint3d& end) : m_start(start), m_end(end) {}

@@ -2,7 +2,7 @@
 // Affine 4x4 transformation, rows of entry[row][column]; points are columns.
 #include "gepnt3d.h"
 
-class AcGeMatrix3d {
+class GE_DLLEXPIMPORT AcGeMatrix3d {
   public:
     AcGeMatrix3d() { setToIdentity(); }
 

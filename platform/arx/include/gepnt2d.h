@@ -2,7 +2,7 @@
 #include "acarray.h"
 #include "gegbl.h"
 
-class AcGePoint2d {
+class GE_DLLEXPIMPORT AcGePoint2d {
   public:
     AcGePoint2d() = default;
     AcGePoint2d(double xx, double yy) : x(xx), y(yy) {}

@@ -2,7 +2,7 @@
 #include "acarray.h"
 #include "gevec3d.h"
 
-class AcGePoint3d {
+class GE_DLLEXPIMPORT AcGePoint3d {
   public:
     AcGePoint3d() = default;
     AcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}

@@ -5,7 +5,7 @@
 
 class AcGeMatrix3d;
 
-class AcGeVector3d {
+class GE_DLLEXPIMPORT AcGeVector3d {
   public:
     AcGeVector3d() = default;
     AcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}

@@ -6,7 +6,7 @@
 // before it counts. Where the corefinement refuses (solids touching along an
 // edge, in an operand or in the result) or its repaired result still fails,
 // Nef polyhedra compute the result exactly.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 

@@ -3,7 +3,7 @@
 // (the inexact-constructions kernel's predicates are exact, and about ten
 // times faster than the exact kernel's). The test for crossing faces is the
 // dearest part and runs on all cores.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <CGAL/box_intersection_d.h>
 

@@ -3,7 +3,7 @@
 // describe the faces of a solid. Coplanarity is decided with exact
 // predicates, so a merge never moves a vertex; groups whose outline is
 // ambiguous (faces meeting at a vertex only) are left as they are.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>

@@ -1,26 +1,19 @@
 #pragma once
 // Shared by the operation families: triangles of a body, their edge topology,
-// the CGAL meshes built from them, the test for crossing faces and the
-// rounding of exact results to doubles.
+// the test for crossing faces and the rounding of exact results to doubles.
+// Free of CGAL, so that the families that need no CGAL type do not compile
+// it; the CGAL meshes are in mesh_cgal.h.
 #include "kvmodeller/modeller.h"
 
-#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Surface_mesh.h>
+#include <vector>
 
 namespace kvm::detail {
-
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
 constexpr uint32_t kNone = UINT32_MAX;
 
 struct BodyAccess {
     static void setChecked(Body& body, bool checked) { body.checked_ = checked; }
 };
-
-inline Kernel::Point_3 pointAt(const double* points, uint32_t v) {
-    return Kernel::Point_3(points[3 * size_t(v)], points[3 * size_t(v) + 1], points[3 * size_t(v) + 2]);
-}
 
 // Indices in range, loops of at least 3 vertices, faces with a loop, finite points.
 Status validate(const kvf::Polyhedron& body);
@@ -41,17 +34,6 @@ Status computeTwins(const std::vector<uint32_t>& triangles, const double* points
 // vertexCount on) and rewrites the triangles. Returns the new count.
 size_t splitPinchedVertices(std::vector<uint32_t>& triangles, size_t vertexCount,
                             const std::vector<uint32_t>& twin, std::vector<uint32_t>& extraSource);
-
-// Builds the halfedge mesh directly from triangles whose twins are known, in
-// one linear pass (no per-face search, no border halfedges).
-void buildMesh(const double* points, size_t vertexCount, const std::vector<uint32_t>& extraSource,
-               const std::vector<uint32_t>& triangles, const std::vector<uint32_t>& twin, Mesh& mesh);
-
-// A checked body as a halfedge mesh on which every pinched vertex and every
-// edge where solids touch is split, so each solid is a closed 2-manifold of
-// its own. `pinched` tells whether anything was split, `nonManifold` whether
-// an edge was.
-Status bodyToMesh(const kvf::Polyhedron& body, Mesh& mesh, bool& pinched, bool& nonManifold);
 
 // Makes vertices with equal coordinates one vertex (one linear pass). Returns
 // the map from old to new vertex numbers.

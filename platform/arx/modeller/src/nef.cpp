@@ -3,7 +3,7 @@
 // operand nor as a result (two boxes sharing an edge, united); Nef polyhedra
 // can, and they compute every vertex exactly. They are much slower than the
 // corefinement, so they serve only where it refuses.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Nef_polyhedron_3.h>

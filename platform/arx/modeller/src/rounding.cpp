@@ -8,7 +8,7 @@
 // flattened into their neighbour, and then checks the outcome like an
 // operand. Vertices of the operands never move: only new vertices are
 // snapped, onto an operand's vertex where one is near.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 // CGAL meshes. All passes are linear: vertex-to-corner lists in one flat
 // array (counting sort), twins found by binary search in the short sorted
 // list of the edge's end vertex.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <algorithm>
 #include <cstring>

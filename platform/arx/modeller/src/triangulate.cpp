@@ -1,7 +1,7 @@
 // Triangulation of planar faces: triangles pass through, quads are split
 // along the diagonal that lies inside, everything else (polygons, holes) goes
 // through a constrained Delaunay triangulation in the face's plane.
-#include "mesh_internal.h"
+#include "mesh_cgal.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Projection_traits_xy_3.h>

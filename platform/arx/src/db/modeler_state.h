@@ -28,6 +28,9 @@ struct AcDbAcisAccess {
     template <class Entity> static const AcDbAcisData& data(const Entity& entity) { return entity.m_acis; }
 };
 
+// The tests reach a solid's modeller body through these, so they leave the
+// host runtime as its headers' exports do.
+#pragma GCC visibility push(default)
 namespace kvacis {
 
 // The entity's modeller state, parsed from its SAT text on first use (a
@@ -43,3 +46,4 @@ AcDbModelerState& replaceBody(AcDbAcisData& data);
 Acad::ErrorStatus statusOfSatError(kvf::SatErrorKind kind, bool fileExists);
 
 } // namespace kvacis
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include "accmd.h"
 #include "acedads.h"
 #include "acrxEntryPoint.h"
+#include "acui.h"
 #include "kvhost.h"
 #include "kvmodule.h"
 #include "utf8.h"
