@@ -1,11 +1,11 @@
 """What the peer tests share: cadhost runs (on a drawing, with a script and a
-registry of its own), the Kelvane settings in that registry, the shapes and
-entities the drawings are built of (boxes, spheres, tori as polyface
-meshes, polygon meshes and 3D solids), the surfaces of
-meshes and solids as ezdxf reads them, and OBJ files of those surfaces for
-the C++ probes; the probes' runner; admesh's figures of an STL file; ezdxf's
-reading of SAT bodies (volume, faces, the record layout it parses) and the
-planar SAT samples.
+registry of its own) and their output command by command, the Kelvane
+settings in that registry, the shapes and entities the drawings are built of
+(boxes, spheres, tori as polyface meshes, polygon meshes and 3D solids), the
+surfaces of meshes and solids as ezdxf reads them, and OBJ files of those
+surfaces for the C++ probes; the probes' runner; admesh's figures of an STL
+file; ezdxf's reading of SAT bodies (volume, faces, the record layout it
+parses) and the planar SAT samples.
 """
 import argparse
 import math
@@ -82,6 +82,14 @@ def cadhost_at_prompt(path, args, reg=None, **popen):
             break
         seen += piece
     return host, seen
+
+
+def transcripts(output):
+    """cadhost's output cut at its Command: prompts: for each command run, the
+    command as typed, then the lines it printed that are not empty (prompts
+    with the answers echoed after them), blanks kept."""
+    blocks = re.split(r"(?m)^Command: ", output)[1:]
+    return [[line for line in block.split("\n") if line] for block in blocks if block.strip()]
 
 
 def admesh(path):
