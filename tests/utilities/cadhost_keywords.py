@@ -39,6 +39,9 @@ KEYWORDS = [
     ("Mesh Solid", "Mesh", ["SOLID"], "Result [Mesh/Solid] <Mesh>: ", 'returned 1, answer "Solid"'),
     ("eXit Explode", "", ["x"], "Result [eXit/Explode] : ", 'returned 1, answer "eXit"'),
     ("eXit Explode", "", ["expl"], "Result [eXit/Explode] : ", 'returned 1, answer "Explode"'),
+    # "e" does not reach eXit's capital: it is Explode's abbreviation.
+    ("eXit Explode", "", ["e"], "Result [eXit/Explode] : ", 'returned 1, answer "Explode"'),
+    ("eXit Explode", "", ["ex"], "Result [eXit/Explode] : ", 'returned 1, answer "eXit"'),
     ("LType LWeight", "", ["lw"], "Result [LType/LWeight] : ", 'returned 1, answer "LWeight"'),
     ("Mesh  Solid", "", ["m"], "Result [Mesh//Solid] : ", 'returned 1, answer "Mesh"'),
     ("Mesh Solid", "", ["cube", ""], "Result [Mesh/Solid] : ", 'returned 0, answer "(unchanged)"'),

@@ -40,11 +40,16 @@ bool Matches(const std::wstring& keyword, const std::wstring& answer) {
             if (iswupper(static_cast<wint_t>(c)) || iswdigit(static_cast<wint_t>(c))) capitals.push_back(c);
         return capitals == upperAnswer;
     }
-    // A prefix must hold at least the leading capitals of the keyword.
-    size_t leadingCapitals = 0;
-    while (leadingCapitals < keyword.size() && !iswlower(static_cast<wint_t>(keyword[leadingCapitals])))
-        ++leadingCapitals;
-    return upperAnswer.size() >= std::max<size_t>(leadingCapitals, 1);
+    // A prefix must reach through the keyword's first run of capitals:
+    // "LW" or more for "LWeight", "EX" or more for "eXit", so that "E"
+    // is left to "Explode".
+    size_t end = 0;
+    while (end < keyword.size() && iswlower(static_cast<wint_t>(keyword[end])))
+        ++end;
+    if (end == keyword.size()) return true; // no capitals: any prefix
+    while (end < keyword.size() && !iswlower(static_cast<wint_t>(keyword[end])))
+        ++end;
+    return upperAnswer.size() >= end;
 }
 
 } // namespace
