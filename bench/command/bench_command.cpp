@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
             std::unique_ptr<AcDbEntity> solid;
             if (sphere == &sphereB && curved) {
                 AcDbVoidPtrArray read;
-                if (AcDbBody::acisIn(kvwin32::FromUtf8(cylinder).c_str(), read) != Acad::eOk || read.length() != 1)
+                if (AcDbBody::acisIn(kvwin32::FromUtf8(cylinder).c_str(), read) != Acad::eOk ||
+                    read.length() != 1)
                     Fail("acisIn " + cylinder);
                 solid.reset(static_cast<AcDbEntity*>(read[0]));
             } else {

@@ -155,7 +155,8 @@ void facetSphere() {
         std::string why;
         const auto start = std::chrono::steady_clock::now();
         const kvm::Status status = kvm::facet(sphere, facetres, facets, why);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (status != kvm::Status::Ok) {
             std::printf("FACETRES %5.2f: %s %s\n", facetres, kvm::statusText(status), why.c_str());
             continue;

@@ -24,8 +24,8 @@ struct Record {
     size_t line = 0;
     std::string_view name;
     std::vector<std::string_view> tokens; // after the name, up to the closing '#'
-    const char* begin = nullptr;           // the record's first character (its number, if any)
-    const char* end = nullptr;             // just after its '#'
+    const char* begin = nullptr;          // the record's first character (its number, if any)
+    const char* end = nullptr;            // just after its '#'
 };
 
 bool parseNumber(std::string_view token, double& value) {
@@ -44,8 +44,8 @@ std::pair<std::string_view, std::string_view> nameParts(std::string_view name) {
 
 bool carriesPattern(std::string_view name) {
     const auto [last, before] = nameParts(name);
-    static const char* const kinds[] = {"body", "lump", "shell", "subshell", "wire", "face",    "loop",
-                                        "coedge", "edge", "vertex", "point", "surface", "curve"};
+    static const char* const kinds[] = {"body",   "lump", "shell",  "subshell", "wire",    "face", "loop",
+                                        "coedge", "edge", "vertex", "point",    "surface", "curve"};
     for (const char* kind : kinds)
         if (last == kind) return true;
     return false;
@@ -94,7 +94,8 @@ class Reader {
                     if (parseInt(t.substr(1), length)) {
                         if (length >= size_t(end - p))
                             return fail(record.line, SatErrorKind::Truncated,
-                                        "the text ends inside a string of the " + std::string(name) + " record");
+                                        "the text ends inside a string of the " + std::string(name) +
+                                            " record");
                         record.tokens.emplace_back(p + 1, length);
                         p += length + 1;
                         continue;
@@ -141,8 +142,9 @@ class Reader {
         Fields(Reader& reader, int32_t index) : reader_(reader), record_(reader.records_[size_t(index)]) {}
 
         bool fail(const std::string& what) {
-            const std::string found = at_ < record_.tokens.size() ? "'" + std::string(record_.tokens[at_]) + "'"
-                                                                   : std::string("the end of the record");
+            const std::string found = at_ < record_.tokens.size()
+                                          ? "'" + std::string(record_.tokens[at_]) + "'"
+                                          : std::string("the end of the record");
             return reader_.fail(record_.line, SatErrorKind::Malformed,
                                 std::string(record_.name) + " record: expected " + what + ", found " + found);
         }
@@ -177,7 +179,8 @@ class Reader {
         // One of two words; true when it is the first.
         bool word(std::string_view first, std::string_view second, bool& isFirst) {
             const std::string_view t = peek();
-            if (t != first && t != second) return fail("'" + std::string(first) + "' or '" + std::string(second) + "'");
+            if (t != first && t != second)
+                return fail("'" + std::string(first) + "' or '" + std::string(second) + "'");
             isFirst = t == first;
             ++at_;
             return true;
@@ -234,13 +237,14 @@ class Reader {
         }
         if (size_t(target) >= records_.size())
             return fail(record.line, SatErrorKind::Malformed,
-                        std::string(record.name) + " record: the " + role + " pointer $" + std::to_string(target) +
-                            " is beyond the last record");
+                        std::string(record.name) + " record: the " + role + " pointer $" +
+                            std::to_string(target) + " is beyond the last record");
         if (nameParts(records_[size_t(target)].name).first != want)
-            return fail(record.line, SatErrorKind::Malformed,
-                        std::string(record.name) + " record: the " + role + " pointer $" + std::to_string(target) +
-                            " leads to a " + std::string(records_[size_t(target)].name) + " record (line " +
-                            std::to_string(records_[size_t(target)].line) + "), expected " + std::string(want));
+            return fail(
+                record.line, SatErrorKind::Malformed,
+                std::string(record.name) + " record: the " + role + " pointer $" + std::to_string(target) +
+                    " leads to a " + std::string(records_[size_t(target)].name) + " record (line " +
+                    std::to_string(records_[size_t(target)].line) + "), expected " + std::string(want));
         out = target;
         return true;
     }
@@ -281,7 +285,8 @@ class Reader {
             double value;
             long multiplicity;
             if (!fields.number(value) || !fields.integer(multiplicity)) return false;
-            if (multiplicity < 1 || multiplicity > degree + 1) return fields.fail("a knot multiplicity from 1 to degree + 1");
+            if (multiplicity < 1 || multiplicity > degree + 1)
+                return fields.fail("a knot multiplicity from 1 to degree + 1");
             if (!values.empty() && !(value > values.back())) return fields.fail("increasing knots");
             values.push_back(value);
             mults.push_back(int(multiplicity));
@@ -291,7 +296,8 @@ class Reader {
         return true;
     }
 
-    bool poles(Fields& fields, size_t count, bool rational, std::vector<double>& points, std::vector<double>& weights) {
+    bool poles(Fields& fields, size_t count, bool rational, std::vector<double>& points,
+               std::vector<double>& weights) {
         points.resize(3 * count);
         if (rational) weights.resize(count);
         for (size_t i = 0; i < count; ++i) {
@@ -333,7 +339,8 @@ class Reader {
         if (!fields.word("nurbs", "nubs", rational)) return false;
         long degreeU = 0, degreeV = 0, countU = 0, countV = 0;
         if (!fields.integer(degreeU) || !fields.integer(degreeV)) return false;
-        if (degreeU < 1 || degreeU > 25 || degreeV < 1 || degreeV > 25) return fields.fail("degrees from 1 to 25");
+        if (degreeU < 1 || degreeU > 25 || degreeV < 1 || degreeV > 25)
+            return fields.fail("degrees from 1 to 25");
         for (int k = 0; k < 4; ++k) // closure in u and v, singularity in u and v
             fields.seek(fields.position() + 1);
         if (!fields.integer(countU) || !fields.integer(countV)) return false;
@@ -366,8 +373,8 @@ class Reader {
                 return false;
         } else if (kind == "cone") {
             s.type = BrepSurface::Type::Cone;
-            if (!fields.numbers(s.origin, 3) || !fields.numbers(s.axis, 3) || !fields.numbers(s.reference, 3) ||
-                !fields.number(s.ratio))
+            if (!fields.numbers(s.origin, 3) || !fields.numbers(s.axis, 3) ||
+                !fields.numbers(s.reference, 3) || !fields.number(s.ratio))
                 return false;
             fields.skipInterval();
             if (!fields.number(s.sine) || !fields.number(s.cosine)) return false;
@@ -398,9 +405,10 @@ class Reader {
         } else {
             return unsupported(index, "surface");
         }
-        if (!validSurface(s)) return fail(records_[size_t(index)].line, SatErrorKind::Malformed,
-                                           std::string(records_[size_t(index)].name) +
-                                               " record: degenerate geometry (a zero axis, direction or radius)");
+        if (!validSurface(s))
+            return fail(records_[size_t(index)].line, SatErrorKind::Malformed,
+                        std::string(records_[size_t(index)].name) +
+                            " record: degenerate geometry (a zero axis, direction or radius)");
         out = int32_t(brep_.surfaces.size());
         brep_.surfaces.push_back(std::move(s));
         surfaceOf_[index] = out;
@@ -441,8 +449,8 @@ class Reader {
             if (!(length(c.direction) > 0)) return fields.fail("a direction that is not zero");
         } else if (kind == "ellipse") {
             c.type = BrepCurve::Type::Ellipse;
-            if (!fields.numbers(c.origin, 3) || !fields.numbers(c.direction, 3) || !fields.numbers(c.major, 3) ||
-                !fields.number(c.ratio))
+            if (!fields.numbers(c.origin, 3) || !fields.numbers(c.direction, 3) ||
+                !fields.numbers(c.major, 3) || !fields.number(c.ratio))
                 return false;
             if (!(length(c.direction) > 0 && length(c.major) > 0 && c.ratio > 0))
                 return fields.fail("a normal, a major axis and a ratio that are not zero");
@@ -471,7 +479,8 @@ class Reader {
         }
         Fields fields(*this, index);
         int32_t point = -1;
-        if (!fields.header() || !fields.skipPointer() || !fields.pointerAfterOptionalNumber(point)) return false;
+        if (!fields.header() || !fields.skipPointer() || !fields.pointerAfterOptionalNumber(point))
+            return false;
         if (!follow(index, point, "point", "point", false, point)) return false;
         Fields coordinates(*this, point);
         double xyz[3];
@@ -532,7 +541,8 @@ class Reader {
             if (partner == -1) brep_.closed = false;
             BrepCoedge entry;
             entry.reversed = reversed;
-            if (!follow(coedge, edgeRecord, "edge", "edge", false, edgeRecord) || !edge(edgeRecord, entry.edge))
+            if (!follow(coedge, edgeRecord, "edge", "edge", false, edgeRecord) ||
+                !edge(edgeRecord, entry.edge))
                 return false;
             brep_.coedges.push_back(entry);
             if (!follow(coedge, nextCoedge, "coedge", "next-coedge", false, coedge)) return false;
@@ -545,8 +555,8 @@ class Reader {
         Fields fields(*this, index);
         int32_t loopRecord = -1, surfaceRecord = -1;
         bool reversed = false, doubleSided = false;
-        if (!fields.header() || !fields.skipPointer() || !fields.pointer(loopRecord) || !fields.skipPointer() ||
-            !fields.skipPointer() || !fields.pointer(surfaceRecord) ||
+        if (!fields.header() || !fields.skipPointer() || !fields.pointer(loopRecord) ||
+            !fields.skipPointer() || !fields.skipPointer() || !fields.pointer(surfaceRecord) ||
             !fields.word("reversed", "forward", reversed) || !fields.word("double", "single", doubleSided))
             return false;
         if (doubleSided) brep_.closed = false;
@@ -566,7 +576,8 @@ class Reader {
             if (!loop(loopRecord)) return false;
             Fields l(*this, loopRecord);
             int32_t next = -1;
-            if (!l.header() || !l.pointer(next) || !follow(loopRecord, next, "loop", "next-loop", true, loopRecord))
+            if (!l.header() || !l.pointer(next) ||
+                !follow(loopRecord, next, "loop", "next-loop", true, loopRecord))
                 return false;
         }
         brep_.faces.push_back(f);
@@ -598,7 +609,8 @@ class Reader {
         vertexOf_.clear();
         Fields fields(*this, index);
         int32_t lump = -1, transformRecord = -1;
-        if (!fields.header() || !fields.pointer(lump) || !fields.skipPointer() || !fields.pointer(transformRecord))
+        if (!fields.header() || !fields.pointer(lump) || !fields.skipPointer() ||
+            !fields.pointer(transformRecord))
             return false;
         if (!follow(index, transformRecord, "transform", "transform", true, transformRecord)) return false;
         if (transformRecord != -1 && !transform(transformRecord)) return false;
@@ -634,7 +646,8 @@ class Reader {
                 }
                 if (!follow(shell, nextShell, "shell", "next-shell", true, shell)) return false;
             }
-            if (++guard > records_.size() || !follow(lump, nextLump, "lump", "next-lump", true, lump)) return false;
+            if (++guard > records_.size() || !follow(lump, nextLump, "lump", "next-lump", true, lump))
+                return false;
         }
         if (brep_.faces.empty())
             return fail(records_[size_t(index)].line, SatErrorKind::NotABody,
@@ -686,7 +699,8 @@ class Reader {
         std::string_view head(text_.data(), size_t(first - text_.data()));
         const size_t firstLineEnd = head.find('\n');
         std::string_view line = head.substr(0, firstLineEnd);
-        std::string_view rest = firstLineEnd == std::string_view::npos ? std::string_view() : head.substr(firstLineEnd);
+        std::string_view rest =
+            firstLineEnd == std::string_view::npos ? std::string_view() : head.substr(firstLineEnd);
         size_t at = 0;
         auto field = [&] {
             while (at < line.size() && isSpace(line[at]))
@@ -756,8 +770,8 @@ class Reader {
 
 } // namespace
 
-bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header, size_t recordsOffset,
-                  SatReadResult& result) {
+bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header,
+                  size_t recordsOffset, SatReadResult& result) {
     Reader reader(text, name, header);
     if (!reader.tokenize(recordsOffset) || !reader.build(result)) {
         result.error = reader.error;

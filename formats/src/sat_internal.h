@@ -41,8 +41,8 @@ inline bool isMarker(std::string_view token) {
 // Reads every body of the text, whose records start at recordsOffset, as an
 // exact B-rep with the text of that body alone. False with result.error set
 // when the text cannot be read.
-bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header, size_t recordsOffset,
-                  SatReadResult& result);
+bool readSatBreps(std::string_view text, const std::string& name, const SatHeader& header,
+                  size_t recordsOffset, SatReadResult& result);
 
 struct SatPiece {
     std::string_view text;

@@ -659,7 +659,8 @@ template <class Produce> SatError writeFile(const std::string& path, Produce pro
 
 SatError writeSatFile(const std::string& path, const std::vector<const Polyhedron*>& bodies,
                       const SatWriteOptions& options) {
-    return writeFile(path, [&](const auto& sink, SatErrorKind& kind) { return writeBodies(bodies, options, sink, kind); });
+    return writeFile(
+        path, [&](const auto& sink, SatErrorKind& kind) { return writeBodies(bodies, options, sink, kind); });
 }
 
 SatError writeSatTextFile(const std::string& path, std::string_view text) {

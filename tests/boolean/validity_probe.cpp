@@ -144,7 +144,8 @@ Verdict judge(const Soup& result) {
         std::sort(around.begin(), around.end(),
                   [&](const auto& x, const auto& y) { return angle(x.first) < angle(y.first); });
         for (size_t i = 0; i < around.size(); ++i)
-            if (!around[i].second) parent[root(around[i].first)] = root(around[(i + 1) % around.size()].first);
+            if (!around[i].second)
+                parent[root(around[i].first)] = root(around[(i + 1) % around.size()].first);
     }
     std::map<size_t, std::vector<std::vector<size_t>>> solids;
     for (size_t t = 0; t < triangles.size(); ++t)
@@ -195,11 +196,12 @@ int main(int argc, char** argv) {
                         .emplace(key, kvbench::ExactVolume(kvbench::DirectOperation(operation),
                                                            polyhedronOf(a), polyhedronOf(b)))
                         .first;
-        std::printf("{\"result\": \"%s\", \"closed\": %s, \"zero_area\": %s, \"crossing\": %s, \"volume\": %.17g, "
-                    "\"exact\": %.17g}\n",
-                    resultPath.c_str(), verdict.closedAndOriented ? "true" : "false",
-                    verdict.zeroArea ? "true" : "false", verdict.crossing ? "true" : "false", verdict.volume,
-                    known->second);
+        std::printf(
+            "{\"result\": \"%s\", \"closed\": %s, \"zero_area\": %s, \"crossing\": %s, \"volume\": %.17g, "
+            "\"exact\": %.17g}\n",
+            resultPath.c_str(), verdict.closedAndOriented ? "true" : "false",
+            verdict.zeroArea ? "true" : "false", verdict.crossing ? "true" : "false", verdict.volume,
+            known->second);
         std::fflush(stdout);
     }
     return 0;

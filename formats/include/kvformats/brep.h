@@ -49,12 +49,12 @@ struct BrepSurface {
     double origin[3] = {0, 0, 0};
     double axis[3] = {0, 0, 1};
     double reference[3] = {1, 0, 0};
-    double ratio = 1;                // cone: minor over major radius of the base
-    double sine = 0, cosine = 1;     // cone: of its half angle (0 and 1 for a cylinder)
-    double radius = 0;               // sphere: radius, negative when its normal points inwards
-    double major = 0, minor = 0;     // torus: radii; a negative minor radius points the normal inwards
-    BrepSplineSurface spline;        // Spline
-    bool reversed = false;           // the surface's normal is reversed ("reversed" cones, negative radii)
+    double ratio = 1;            // cone: minor over major radius of the base
+    double sine = 0, cosine = 1; // cone: of its half angle (0 and 1 for a cylinder)
+    double radius = 0;           // sphere: radius, negative when its normal points inwards
+    double major = 0, minor = 0; // torus: radii; a negative minor radius points the normal inwards
+    BrepSplineSurface spline;    // Spline
+    bool reversed = false;       // the surface's normal is reversed ("reversed" cones, negative radii)
 };
 
 struct BrepCurve {
@@ -91,10 +91,11 @@ struct Brep {
     std::vector<BrepCurve> curves;
     std::vector<BrepSurface> surfaces;
     std::vector<BrepEdge> edges;
-    std::vector<BrepCoedge> coedges;  // all loops' coedges, loop after loop
-    std::vector<uint32_t> loopStart;  // loop l is coedges[loopStart[l] .. loopStart[l+1]); size loops+1
+    std::vector<BrepCoedge> coedges; // all loops' coedges, loop after loop
+    std::vector<uint32_t> loopStart; // loop l is coedges[loopStart[l] .. loopStart[l+1]); size loops+1
     std::vector<BrepFace> faces;
-    std::vector<uint32_t> faceLoopStart; // face f owns loops [faceLoopStart[f] .. faceLoopStart[f+1]); size faces+1
+    std::vector<uint32_t>
+        faceLoopStart; // face f owns loops [faceLoopStart[f] .. faceLoopStart[f+1]); size faces+1
     // The body's transform, applied to column vectors: rows of a 3x4 matrix.
     double transform[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     bool closed = true; // a solid; false for sheets (a double-sided face or a coedge without partner)

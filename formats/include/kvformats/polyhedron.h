@@ -15,11 +15,12 @@
 namespace kvf {
 
 struct Polyhedron {
-    std::vector<double> points;          // x, y, z of vertex i at 3*i .. 3*i+2
-    std::vector<uint32_t> loopVertices;  // vertex indices of all loops, loop after loop
-    std::vector<uint32_t> loopStart;     // loop l is loopVertices[loopStart[l] .. loopStart[l+1]); size loops+1
-    std::vector<uint32_t> faceLoopStart; // face f owns loops [faceLoopStart[f] .. faceLoopStart[f+1]); size faces+1
-    bool closed = true;                  // a solid (closed shells) or a sheet (a region: open faces)
+    std::vector<double> points;         // x, y, z of vertex i at 3*i .. 3*i+2
+    std::vector<uint32_t> loopVertices; // vertex indices of all loops, loop after loop
+    std::vector<uint32_t> loopStart; // loop l is loopVertices[loopStart[l] .. loopStart[l+1]); size loops+1
+    std::vector<uint32_t>
+        faceLoopStart;  // face f owns loops [faceLoopStart[f] .. faceLoopStart[f+1]); size faces+1
+    bool closed = true; // a solid (closed shells) or a sheet (a region: open faces)
 
     Polyhedron() : loopStart{0}, faceLoopStart{0} {}
 

@@ -2,7 +2,7 @@
 // Result and value-kind codes of the host's editor services.
 
 enum {
-    RTNONE = 5000,  // no result: Enter on an empty line, or the end of a list
+    RTNONE = 5000, // no result: Enter on an empty line, or the end of a list
     RTREAL = 5001,
     RTPOINT = 5002,
     RTSHORT = 5003,
@@ -18,10 +18,10 @@ enum {
     RTLE = 5017,
     RTNIL = 5019,
     RTT = 5021,
-    RTNORM = 5100,  // the request succeeded
+    RTNORM = 5100, // the request succeeded
     RTERROR = -5001,
-    RTCAN = -5002,  // cancelled by the user
-    RTREJ = -5003,  // the host rejected the request
+    RTCAN = -5002, // cancelled by the user
+    RTREJ = -5003, // the host rejected the request
     RTFAIL = -5004,
     RTKWORD = -5005,
 };

@@ -8,7 +8,7 @@
 #endif
 
 class ACAD_API AcRxClass {
-public:
+  public:
     AcRxClass(const ACHAR* name, AcRxClass* parent);
     AcRxClass(const AcRxClass&) = delete;
     AcRxClass& operator=(const AcRxClass&) = delete;
@@ -17,13 +17,13 @@ public:
     AcRxClass* myParent() const { return m_parent; }
     bool isDerivedFrom(const AcRxClass* other) const;
 
-private:
+  private:
     const ACHAR* m_name;
     AcRxClass* m_parent;
 };
 
 class ACAD_API AcRxObject {
-public:
+  public:
     virtual ~AcRxObject();
     static AcRxClass* desc();
     static AcRxObject* cast(const AcRxObject* object) { return const_cast<AcRxObject*>(object); }
@@ -49,4 +49,6 @@ public:
         static AcRxClass descriptor(L## #CLASS_NAME, PARENT_CLASS::desc());                                  \
         return &descriptor;                                                                                  \
     }                                                                                                        \
-    AcRxClass* CLASS_NAME::isA() const { return CLASS_NAME::desc(); }
+    AcRxClass* CLASS_NAME::isA() const {                                                                     \
+        return CLASS_NAME::desc();                                                                           \
+    }

@@ -9,8 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool keepNormals : {false, true}) {
         kvf::StlMesh mesh;
         std::string error;
-        const bool ok =
-            kvf::readStlBuffer(reinterpret_cast<const char*>(data), size, "fuzz.stl", mesh, error, keepNormals);
+        const bool ok = kvf::readStlBuffer(reinterpret_cast<const char*>(data), size, "fuzz.stl", mesh, error,
+                                           keepNormals);
         if (ok != error.empty()) __builtin_trap();
         if (!ok && !mesh.corners.empty()) __builtin_trap();
         if (mesh.corners.size() % 9 != 0) __builtin_trap();

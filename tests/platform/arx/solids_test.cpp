@@ -355,7 +355,8 @@ TEST_F(SolidsTest, BadSatFilesGiveTheirStatusAndTheReadersMessage) {
 // ezdxf's in solids_peer.py.
 TEST_F(SolidsTest, SampleSatFilesReadIntoSolids) {
     int solids = 0, curved = 0;
-    const std::string written = (fs::temp_directory_path() / ("kv_acisout_" + std::to_string(getpid()) + ".sat")).string();
+    const std::string written =
+        (fs::temp_directory_path() / ("kv_acisout_" + std::to_string(getpid()) + ".sat")).string();
     for (const auto& entry : fs::directory_iterator(kSamples + "/sat")) {
         SCOPED_TRACE(entry.path().filename().string());
         OwnedEntities read;

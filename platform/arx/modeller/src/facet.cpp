@@ -86,8 +86,8 @@ gp_Ax3 frame(const double* origin, const double* axis, const double* reference) 
     return gp_Ax3(point(origin), z, gp_Dir(x));
 }
 
-void splineKnots(const std::vector<double>& values, const std::vector<int>& mults, TColStd_Array1OfReal& knots,
-                 TColStd_Array1OfInteger& multiplicities) {
+void splineKnots(const std::vector<double>& values, const std::vector<int>& mults,
+                 TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& multiplicities) {
     for (size_t i = 0; i < values.size(); ++i) {
         knots.SetValue(int(i) + 1, values[i]);
         multiplicities.SetValue(int(i) + 1, mults[i]);
@@ -103,8 +103,8 @@ int sum(const std::vector<int>& values) {
 
 Handle(Geom_Curve) splineCurve(const kvf::BrepSpline& s) {
     const int n = int(s.poleCount());
-    if (s.knots.size() < 2 || s.knots.size() != s.multiplicities.size() || sum(s.multiplicities) != n + s.degree + 1 ||
-        (s.rational && s.weights.size() != size_t(n)))
+    if (s.knots.size() < 2 || s.knots.size() != s.multiplicities.size() ||
+        sum(s.multiplicities) != n + s.degree + 1 || (s.rational && s.weights.size() != size_t(n)))
         throw Failure{"a B-spline curve whose knots do not match its control points"};
     TColgp_Array1OfPnt poles(1, n);
     for (int i = 0; i < n; ++i)
@@ -134,7 +134,8 @@ Handle(Geom_Surface) splineSurface(const kvf::BrepSplineSurface& s) {
     TColStd_Array1OfInteger multsU(1, int(s.knotsU.size())), multsV(1, int(s.knotsV.size()));
     splineKnots(s.knotsU, s.multiplicitiesU, knotsU, multsU);
     splineKnots(s.knotsV, s.multiplicitiesV, knotsV, multsV);
-    if (!s.rational) return new Geom_BSplineSurface(poles, knotsU, knotsV, multsU, multsV, s.degreeU, s.degreeV);
+    if (!s.rational)
+        return new Geom_BSplineSurface(poles, knotsU, knotsV, multsU, multsV, s.degreeU, s.degreeV);
     TColStd_Array2OfReal weights(1, nu, 1, nv);
     for (int j = 0; j < nv; ++j)
         for (int i = 0; i < nu; ++i)
@@ -363,7 +364,8 @@ Status facet(const kvf::Brep& brep, double facetres, kvf::Polyhedron& out, std::
                 mesh->Triangle(t).Get(a, b, c);
                 if (reversed) std::swap(b, c);
                 const uint32_t corners[3] = {node[size_t(a)], node[size_t(b)], node[size_t(c)]};
-                if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) continue;
+                if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
+                    continue;
                 out.loopVertices.insert(out.loopVertices.end(), corners, corners + 3);
                 out.loopStart.push_back(uint32_t(out.loopVertices.size()));
                 out.faceLoopStart.push_back(uint32_t(out.loopCount()));
@@ -381,7 +383,8 @@ Status facet(const kvf::Brep& brep, double facetres, kvf::Polyhedron& out, std::
     // The body's own transform moves the facets into place.
     if (!out.empty()) {
         const double* t = brep.transform;
-        const double matrix[16] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], 0, 0, 0, 1};
+        const double matrix[16] = {t[0], t[1], t[2],  t[3],  t[4], t[5], t[6], t[7],
+                                   t[8], t[9], t[10], t[11], 0,    0,    0,    1};
         if (const Status status = transform(out, matrix); status != Status::Ok) {
             why = "the body's transform is not a valid placement";
             return status;

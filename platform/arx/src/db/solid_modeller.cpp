@@ -341,7 +341,9 @@ Acad::ErrorStatus AcDb3dSolid::booleanOper(AcDb::BoolOperType operation, AcDb3dS
     kvm::ShapePtr shape;
     double facetres = 0;
     if (a->shape || b->shape) {
-        auto shapeOf = [](const AcDbModelerState& s) { return s.shape ? s.shape : kvm::Shape::polyhedral(s.body); };
+        auto shapeOf = [](const AcDbModelerState& s) {
+            return s.shape ? s.shape : kvm::Shape::polyhedral(s.body);
+        };
         shape = kvm::Shape::combined(op, shapeOf(*a), shapeOf(*b));
         facetres = a->shape ? a->facetres : b->facetres;
     }

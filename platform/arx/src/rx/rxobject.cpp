@@ -15,5 +15,9 @@ AcRxClass* AcRxObject::desc() {
     return &descriptor;
 }
 
-AcRxClass* AcRxObject::isA() const { return AcRxObject::desc(); }
-AcRxObject* AcRxObject::clone() const { return nullptr; }
+AcRxClass* AcRxObject::isA() const {
+    return AcRxObject::desc();
+}
+AcRxObject* AcRxObject::clone() const {
+    return nullptr;
+}

@@ -74,7 +74,8 @@ AcDbSpline::AcDbSpline(const AcGePoint3dArray& fitPoints, const AcGeVector3d& st
 
 bool AcDbSpline::isWellFormed() const {
     const int n = m_controlPoints.length();
-    if (m_degree < 1 || m_degree > kMaxDegree || n < m_degree + 1 || m_knots.length() != n + m_degree + 1) return false;
+    if (m_degree < 1 || m_degree > kMaxDegree || n < m_degree + 1 || m_knots.length() != n + m_degree + 1)
+        return false;
     if (m_rational && m_weights.length() != n) return false;
     for (int i = 0; i < m_knots.length(); ++i)
         if (!std::isfinite(m_knots[i]) || (i > 0 && m_knots[i] < m_knots[i - 1])) return false;
