@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -758,6 +759,105 @@ class Reader {
         }
     }
 
+    // The whole text with `matrix` (3 rows of 4, applied to column vectors)
+    // applied after each body's own transform: a body's transform record is
+    // rewritten, or one is added for a body without.
+    bool transformedText(const double* matrix, std::string& out) {
+        struct Edit {
+            size_t at, length;
+            std::string text;
+        };
+        std::vector<Edit> edits;
+        std::string added;
+        int32_t next = int32_t(records_.size());
+        const bool numbered = !records_.empty() && records_[0].begin != records_[0].name.data();
+        size_t bodies = 0;
+        for (size_t i = 0; i < records_.size(); ++i) {
+            bodies += isBody(i) || isAsmHeader(i);
+            if (!isBody(i)) continue;
+            Fields fields(*this, int32_t(i));
+            int32_t lump = -1, record = -1;
+            if (!fields.header() || !fields.pointer(lump) || !fields.skipPointer()) return false;
+            const std::string_view pointer = fields.peek();
+            if (!fields.pointer(record)) return false;
+            if (!follow(int32_t(i), record, "transform", "transform", true, record)) return false;
+            brep_ = Brep();
+            if (record != -1 && !transform(record)) return false;
+            double moved[12];
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) {
+                    double sum = c == 3 ? matrix[4 * r + 3] : 0;
+                    for (int k = 0; k < 3; ++k)
+                        sum += matrix[4 * r + k] * brep_.transform[4 * k + c];
+                    moved[4 * r + c] = sum;
+                }
+            const std::string text = transformRecord(moved);
+            if (record != -1) {
+                const Record& old = records_[size_t(record)];
+                const size_t at = size_t(old.name.data() - text_.data());
+                edits.push_back({at, size_t(old.end - text_.data()) - at, text});
+            } else {
+                edits.push_back({size_t(pointer.data() - text_.data()), pointer.size(), "$" + std::to_string(next)});
+                added += (numbered ? "-" + std::to_string(next) + " " : std::string()) + text + "\n";
+                ++next;
+            }
+        }
+        const char* first = records_.empty() ? text_.data() + text_.size() : records_[0].begin;
+        out = header(size_t(next), bodies);
+        size_t at = size_t(first - text_.data());
+        const size_t lastEnd = records_.empty() ? at : size_t(records_.back().end - text_.data());
+        std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+        for (const Edit& edit : edits) {
+            out.append(text_.substr(at, edit.at - at));
+            out += edit.text;
+            at = edit.at + edit.length;
+        }
+        out.append(text_.substr(at, lastEnd - at));
+        if (!added.empty()) out += "\n" + added.substr(0, added.size() - 1);
+        out.append(text_.substr(lastEnd));
+        return true;
+    }
+
+  private:
+    // A transform record: ACIS keeps a rotation applied to row vectors, a
+    // translation and a uniform scale, with words saying what the rotation
+    // holds.
+    std::string transformRecord(const double* m) const {
+        const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                           m[2] * (m[4] * m[9] - m[5] * m[8]);
+        const double scale = std::cbrt(std::fabs(det));
+        const double unit = scale > 0 ? scale : 1;
+        double r[9]; // rows applied to row vectors: the transpose of ours
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                r[3 * row + column] = m[4 * column + row] / unit;
+        bool rotates = false, shears = false;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                rotates = rotates || std::fabs(r[3 * i + j] - (i == j)) > 1e-12;
+                double dot = 0;
+                for (int k = 0; k < 3; ++k)
+                    dot += r[3 * i + k] * r[3 * j + k];
+                shears = shears || std::fabs(dot - (i == j)) > 1e-9;
+            }
+        std::string text = header_.version >= 700 ? "transform $-1 -1" : "transform $-1";
+        char number[32];
+        auto add = [&](double v) {
+            std::snprintf(number, sizeof number, " %.17g", v);
+            text += number;
+        };
+        for (double v : r)
+            add(v);
+        for (int row = 0; row < 3; ++row)
+            add(m[4 * row + 3]);
+        add(unit);
+        text += rotates ? " rotate" : " no_rotate";
+        text += det < 0 ? " reflect" : " no_reflect";
+        text += shears ? " shear" : " no_shear";
+        return text + " #";
+    }
+
+  public:
   private:
     std::string_view text_;
     const std::string& name_;
@@ -809,6 +909,16 @@ bool joinSatBodies(const std::vector<SatPiece>& pieces, std::string& out, SatErr
         reader.appendRecords(renumbered, out);
     }
     out += readers.front()->endMarker();
+    return true;
+}
+
+bool transformSatBodies(const SatPiece& piece, const double* matrix, std::string& out, SatError& error) {
+    Reader reader(piece.text, piece.name, piece.header);
+    if (!reader.tokenize(piece.recordsOffset) || !reader.transformedText(matrix, out)) {
+        error = reader.error;
+        out.clear();
+        return false;
+    }
     return true;
 }
 

@@ -56,4 +56,8 @@ struct SatPiece {
 // cannot be read.
 bool joinSatBodies(const std::vector<SatPiece>& pieces, std::string& out, SatError& error);
 
+// The piece's whole text with `matrix` (3 rows of 4) applied after each
+// body's own transform.
+bool transformSatBodies(const SatPiece& piece, const double* matrix, std::string& out, SatError& error);
+
 } // namespace kvf::detail

@@ -1176,6 +1176,20 @@ SatError joinSatTexts(const std::vector<std::string_view>& texts, std::string& o
     return error;
 }
 
+SatError transformSatText(std::string_view text, const double matrix[12], std::string& out) {
+    out.clear();
+    SatError error;
+    detail::SatPiece piece;
+    piece.text = text;
+    piece.name = "<SAT text>";
+    const Text whole{text.data(), text.data() + text.size(), piece.name};
+    const char* records = readHeader(whole, piece.header, error);
+    if (!records) return error;
+    piece.recordsOffset = size_t(records - whole.begin);
+    detail::transformSatBodies(piece, matrix, out, error);
+    return error;
+}
+
 SatReadResult readSatText(std::string_view text, const std::string& sourceName,
                           const SatReadOptions& options) {
     try {

@@ -107,6 +107,11 @@ struct SatWriteOptions {
 // is refused with the error naming it.
 SatError joinSatTexts(const std::vector<std::string_view>& texts, std::string& out);
 
+// The text with `matrix` (3 rows of 4: a rotation, scale or reflection and a
+// translation, applied to column vectors) applied after the transform of
+// each of its bodies, every other record as it stands.
+SatError transformSatText(std::string_view text, const double matrix[12], std::string& out);
+
 // Writes the bodies to a SAT file. Every body must have at least one face, and
 // every loop at least three vertices with no vertex repeated next to itself.
 // A body with `closed` false is written with double-sided faces (a sheet).

@@ -393,6 +393,47 @@ TEST_F(SolidsTest, SampleSatFilesReadIntoSolids) {
     EXPECT_GE(curved, 8);
 }
 
+// A curved solid moved, turned and scaled stays exact: its text carries the
+// transform, and the facets land where the moved solid is.
+TEST_F(SolidsTest, CurvedSolidMovesInItsOwnText) {
+    for (const char* file : {"meshkit_cyl_grps.sat", "inventorloader_Dice.sat"}) {
+        SCOPED_TRACE(file);
+        OwnedEntities read;
+        ASSERT_EQ(AcDbBody::acisIn(W(kSamples + "/sat/" + file).c_str(), read.list), Acad::eOk);
+        auto* solid = AcDb3dSolid::cast(read.at(0));
+        ASSERT_TRUE(solid);
+        AcDbExtents before, after;
+        ASSERT_EQ(solid->getGeomExtents(before), Acad::eOk);
+        const double volume = volumeOf(*solid);
+        // A quarter turn about z, twice the size, then a move.
+        AcGeMatrix3d move;
+        const double rows[3][4] = {{0, -2, 0, 10}, {2, 0, 0, 20}, {0, 0, 2, 30}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                move.entry[r][c] = rows[r][c];
+        ASSERT_EQ(solid->transformBy(move), Acad::eOk);
+        EXPECT_FALSE(solid->satText().empty());
+        ASSERT_EQ(solid->getGeomExtents(after), Acad::eOk);
+        const double size = before.maxPoint().x - before.minPoint().x;
+        EXPECT_NEAR(after.minPoint().x, 10 - 2 * before.maxPoint().y, 1e-9 * size);
+        EXPECT_NEAR(after.maxPoint().y, 20 + 2 * before.maxPoint().x, 1e-9 * size);
+        EXPECT_NEAR(after.minPoint().z, 30 + 2 * before.minPoint().z, 1e-9 * size);
+        EXPECT_NEAR(volumeOf(*solid), 8 * volume, 1e-9 * 8 * volume);
+        // Read again, the body's own transform is the move after the one it had.
+        const kvf::SatReadResult was = kvf::readSatFile(kSamples + "/sat/" + file);
+        const kvf::SatReadResult again = kvf::readSatText(solid->satText(), "moved.sat");
+        ASSERT_TRUE(again.ok()) << again.error.describe();
+        ASSERT_EQ(again.exactBodies.size(), 1u);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) {
+                double expected = c == 3 ? rows[r][3] : 0;
+                for (int k = 0; k < 3; ++k)
+                    expected += rows[r][k] * was.exactBodies[0].transform[4 * k + c];
+                EXPECT_NEAR(again.exactBodies[0].transform[4 * r + c], expected, 1e-12 * (1 + std::fabs(expected)));
+            }
+    }
+}
+
 AcDbObjectId firstOfKind(AcDbDatabase* db, AcRxClass* kind, int skip = 0) {
     AcDbBlockTableRecord* space = nullptr;
     if (acdbOpenObject(space, db->modelSpaceId(), AcDb::kForRead) != Acad::eOk) return AcDbObjectId();

@@ -250,8 +250,18 @@ template <class Entity> Acad::ErrorStatus extentsOf(const Entity& entity, AcDbEx
 template <class Entity> Acad::ErrorStatus transformOf(Entity& entity, const AcGeMatrix3d& xform) {
     AcDbModelerState* state = nullptr;
     if (const Acad::ErrorStatus es = usable(entity, state); es != Acad::eOk) return es;
+    AcDbAcisData& data = AcDbAcisAccess::data(entity);
+    if (state->shape && data.hasSat()) {
+        // A curved solid read and not combined moves in its own text, which
+        // then still writes it back exactly.
+        std::string moved;
+        if (!kvf::transformSatText(*data.sat, &xform.entry[0][0], moved)) {
+            data.setSat(std::move(moved));
+            return Acad::eOk;
+        }
+    }
     if (state->shape) {
-        // A curved solid moves exactly; its text goes, so a save writes its
+        // A combined curved solid moves exactly in memory; a save writes its
         // facets.
         kvm::ShapePtr moved = kvm::Shape::transformed(state->shape, &xform.entry[0][0]);
         if (!moved) return Acad::eInvalidInput;
