@@ -797,7 +797,8 @@ class Reader {
                 const size_t at = size_t(old.name.data() - text_.data());
                 edits.push_back({at, size_t(old.end - text_.data()) - at, text});
             } else {
-                edits.push_back({size_t(pointer.data() - text_.data()), pointer.size(), "$" + std::to_string(next)});
+                edits.push_back(
+                    {size_t(pointer.data() - text_.data()), pointer.size(), "$" + std::to_string(next)});
                 added += (numbered ? "-" + std::to_string(next) + " " : std::string()) + text + "\n";
                 ++next;
             }

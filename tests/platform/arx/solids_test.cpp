@@ -429,7 +429,8 @@ TEST_F(SolidsTest, CurvedSolidMovesInItsOwnText) {
                 double expected = c == 3 ? rows[r][3] : 0;
                 for (int k = 0; k < 3; ++k)
                     expected += rows[r][k] * was.exactBodies[0].transform[4 * k + c];
-                EXPECT_NEAR(again.exactBodies[0].transform[4 * r + c], expected, 1e-12 * (1 + std::fabs(expected)));
+                EXPECT_NEAR(again.exactBodies[0].transform[4 * r + c], expected,
+                            1e-12 * (1 + std::fabs(expected)));
             }
     }
 }
