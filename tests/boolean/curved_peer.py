@@ -22,7 +22,6 @@ import tempfile
 from collections import Counter
 
 import ezdxf
-from ezdxf.render import forms
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import kvpeer  # noqa: E402
@@ -31,17 +30,6 @@ import sat_solids  # noqa: E402
 CADHOST, MODULE, SAMPLES = sys.argv[1:4]
 checks = kvpeer.Checks()
 HOST_FACETRES = 0.5  # the host's FACETRES in a new drawing
-
-
-def box(x0, y0, z0, x1, y1, z1):
-    return forms.cube().scale(x1 - x0, y1 - y0, z1 - z0).translate((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)
-
-
-def add_polyface(msp, mesh, layer):
-    pface = msp.add_polyface(dxfattribs={"layer": layer})
-    pface.append_faces([[mesh.vertices[i] for i in face] for face in mesh.faces])
-    pface.optimize()
-    return pface
 
 
 def add_sat(msp, lines, layer):
@@ -208,7 +196,7 @@ def samples(work):
         msp = doc.modelspace()
         doc.layers.add("S")
         first = add_sat(msp, lines, "S").dxf.handle
-        second = add_polyface(msp, box(-1e4, -1e4, -1e4, 1e4, 1e4, 1e4), "0").dxf.handle
+        second = kvpeer.add_polyface(msp, kvpeer.box(-1e4, -1e4, -1e4, 1e4, 1e4, 1e4), layer="0").dxf.handle
         rc, out, made = run(work, doc, f"KVIntersect\n{first} {second}\n\n")
         whole, faces, closed = measured(made, "S")
         checks(f"{name}: read and faceted", rc == 0 and closed and whole > 0, out[-2000:])
@@ -219,10 +207,11 @@ def samples(work):
         hi = [max(p[k] for p in points) for k in range(3)]
         middle = [(lo[k] + hi[k]) / 2 for k in range(3)]
         # A box from the middle of the solid past its far corner.
-        cut = box(*middle, *(hi[k] + 0.25 * (hi[k] - lo[k]) + 1e-3 for k in range(3)))
+        cut = kvpeer.box(*middle, *(hi[k] + 0.25 * (hi[k] - lo[k]) + 1e-3 for k in range(3)))
         cut_volume = kvpeer.volume(cut)
         doc = ezdxf.new("R2010")
-        script = three_commands(doc, lambda m, l: add_sat(m, lines, l), lambda m, l: add_polyface(m, cut, l))
+        script = three_commands(doc, lambda m, l: add_sat(m, lines, l),
+                                lambda m, l: kvpeer.add_polyface(m, cut, layer=l))
         rc, out, made = run(work, doc, script)
         checks(f"{name}: three commands", rc == 0 and "Failure" not in out, out[-2000:])
         union, difference, common = (measured(made, layer) for layer in "UDI")
