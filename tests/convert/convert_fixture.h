@@ -81,3 +81,16 @@ inline std::vector<ON_3fPoint> CornersOf(const ON_Mesh& mesh, int j) {
 inline void PrintTo(const ON_3fPoint& p, std::ostream* os) {
     *os << "(" << p.x << ", " << p.y << ", " << p.z << ")";
 }
+
+// The dispatcher's tests: the geometry list it fills, owned and freed here,
+// and the block definitions it looks references up in.
+class GeometryListTest : public ConvertTest {
+  protected:
+    void TearDown() override {
+        for (int i = 0; i < geometry.Count(); ++i)
+            delete geometry[i];
+        ConvertTest::TearDown();
+    }
+    ON_SimpleArray<ON_Geometry*> geometry;
+    ON_ClassArray<ON_InstanceDefinition> definitions;
+};

@@ -11,13 +11,8 @@
 
 namespace {
 
-class DispatcherRowsTest : public ConvertTest {
+class DispatcherRowsTest : public GeometryListTest {
   protected:
-    void TearDown() override {
-        for (int i = 0; i < geometry.Count(); ++i)
-            delete geometry[i];
-        ConvertTest::TearDown();
-    }
     // A block of the given name with its base point, and a reference to it
     // at (5, 6, 7) turned a quarter turn and scaled by 2, open for read.
     AcDbBlockReference* reference(const wchar_t* name) {
@@ -42,8 +37,6 @@ class DispatcherRowsTest : public ConvertTest {
         definition.SetName(name);
         definition.m_uuid.Data4[7] = mark;
     }
-    ON_SimpleArray<ON_Geometry*> geometry;
-    ON_ClassArray<ON_InstanceDefinition> definitions;
 };
 
 TEST_F(DispatcherRowsTest, FindsTheFirstDefinitionOfTheExactName) {

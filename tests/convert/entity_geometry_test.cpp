@@ -13,16 +13,7 @@
 
 namespace {
 
-class EntityGeometryTest : public ConvertTest {
-  protected:
-    void TearDown() override {
-        for (int i = 0; i < geometry.Count(); ++i)
-            delete geometry[i];
-        ConvertTest::TearDown();
-    }
-    ON_SimpleArray<ON_Geometry*> geometry;
-    ON_ClassArray<ON_InstanceDefinition> definitions;
-};
+using EntityGeometryTest = GeometryListTest;
 
 TEST_F(EntityGeometryTest, EachRowGivesItsObject) {
     AcGePoint3dArray corners;

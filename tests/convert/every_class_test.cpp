@@ -15,15 +15,7 @@ namespace {
 
 using kvtest::W;
 
-class EveryClassTest : public ConvertTest {
-  protected:
-    void TearDown() override {
-        for (int i = 0; i < geometry.Count(); ++i)
-            delete geometry[i];
-        ConvertTest::TearDown();
-    }
-    ON_SimpleArray<ON_Geometry*> geometry;
-};
+using EveryClassTest = GeometryListTest;
 
 TEST_F(EveryClassTest, ObjectsComeInDrawingAndExplodeOrder) {
     kvtest::TempDir temp;
@@ -39,7 +31,6 @@ TEST_F(EveryClassTest, ObjectsComeInDrawingAndExplodeOrder) {
     std::wstring error;
     ASSERT_TRUE(kvdrawing::OpenDrawing(W(temp.file("every.dxf")), error)) << kvwin32::ToUtf8(error);
 
-    ON_ClassArray<ON_InstanceDefinition> definitions;
     definitions.AppendNew().SetName(L"DOOR");
     definitions[0].m_uuid.Data4[0] = 7;
     std::vector<std::string> classes, results;
