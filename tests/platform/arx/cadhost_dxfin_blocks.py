@@ -13,6 +13,9 @@ import tempfile
 
 import ezdxf
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -24,9 +27,8 @@ def main():
                        check=True)
         # Imported into an empty drawing: everything but attributes comes along.
         script = f"DXFIN\n{source}\nDXFIN\n{source}\n"
-        env = dict(os.environ, CADHOST_REGISTRY=f"{folder}/registry.reg")
-        done = subprocess.run([cadhost, "--script", "-", "--save", f"{folder}/twice.dxf"], input=script,
-                              capture_output=True, text=True, env=env, timeout=120)
+        registry = f"{folder}/registry.reg"
+        done = kvpeer.cadhost(cadhost, ["--script", "-", "--save", f"{folder}/twice.dxf"], script, registry)
         print(done.stdout + done.stderr)
         problems = []
         if done.returncode != 0:
@@ -51,8 +53,8 @@ def main():
         own = ezdxf.new("R2010")
         own.blocks.new("BOX").add_point((7, 7))
         own.saveas(f"{folder}/own.dxf")
-        done = subprocess.run([cadhost, "--script", "-", "--save", f"{folder}/own_saved.dxf", f"{folder}/own.dxf"],
-                              input=f"DXFIN\n{source}\n", capture_output=True, text=True, env=env, timeout=120)
+        done = kvpeer.cadhost(cadhost, ["--script", "-", "--save", f"{folder}/own_saved.dxf", f"{folder}/own.dxf"],
+                              f"DXFIN\n{source}\n", registry)
         saved = ezdxf.readfile(f"{folder}/own_saved.dxf")
         if done.returncode != 0 or saved.audit().has_errors:
             problems.append(f"into a drawing with its own BOX: exit {done.returncode} or audit errors")
@@ -61,9 +63,7 @@ def main():
             problems.append(f"the drawing's own BOX became {box}")
         if "NEST" not in saved.blocks or [e.dxf.name for e in saved.blocks.get("NEST").query("INSERT")] != ["BOX"]:
             problems.append("NEST is missing or does not place BOX")
-        for p in problems:
-            print("FAILED", p)
-        return 1 if problems else 0
+        return kvpeer.report(["FAILED " + p for p in problems])
 
 
 if __name__ == "__main__":

@@ -10,10 +10,14 @@ drawing of its own: model space holds N copies of every reference, each
 block once, and what the host leaves out of an import (attribute
 definitions and attributes) is not looked for.
 """
+import os
 import sys
 
 import ezdxf
 import ezdxf.math
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
 
 
 def rounded(values):
@@ -77,9 +81,7 @@ def main():
     found = contents(saved.modelspace(), imported)
     if found != expected:
         problems.append(f"model space holds {found}, not {expected}")
-    for p in problems:
-        print("FAILED", p)
-    return 1 if problems else 0
+    return kvpeer.report(["FAILED " + p for p in problems])
 
 
 if __name__ == "__main__":

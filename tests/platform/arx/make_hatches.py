@@ -15,10 +15,14 @@ multiline explode; for the solid fill, its filled area instead of lines.
 The tolerance allows for what ezdxf approximates: it clips against arcs
 flattened to chords, and moves a line that runs through a vertex by a hair.
 """
+import os
 import sys
 
 import ezdxf
 from ezdxf.render import hatching
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
 
 
 def main():
@@ -91,9 +95,7 @@ def check(original, saved):
     got = [summary(e) for e in doc.modelspace()]
     if got != want:
         problems.append(f"saved {got}, not {want}")
-    for p in problems:
-        print("FAILED", p)
-    return 1 if problems else 0
+    return kvpeer.report(["FAILED " + p for p in problems])
 
 
 if __name__ == "__main__":

@@ -10,10 +10,14 @@ check: SAVED passes the audit and holds the same texts: string, layer,
 height, rotation, width, oblique, style, justification, both points and
 normal.
 """
+import os
 import sys
 
 import ezdxf
 from ezdxf.enums import TextEntityAlignment
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+import kvpeer  # noqa: E402
 
 
 def make(out):
@@ -45,9 +49,7 @@ def check(original, saved):
     got = [signature(e) for e in doc.modelspace().query("TEXT")]
     if got != want:
         problems.append(f"texts {got}, not {want}")
-    for p in problems:
-        print("FAILED", p)
-    return 1 if problems else 0
+    return kvpeer.report(["FAILED " + p for p in problems])
 
 
 if __name__ == "__main__":
