@@ -265,7 +265,7 @@ template <class Entity> Acad::ErrorStatus transformOf(Entity& entity, const AcGe
         // facets.
         kvm::ShapePtr moved = kvm::Shape::transformed(state->shape, &xform.entry[0][0]);
         if (!moved) return Acad::eInvalidInput;
-        kvacis::replaceBody(AcDbAcisAccess::data(entity)).shape = std::move(moved);
+        kvacis::replaceBody(data).shape = std::move(moved);
         return Acad::eOk;
     }
     if (state->body.empty()) return Acad::eOk;
@@ -273,7 +273,7 @@ template <class Entity> Acad::ErrorStatus transformOf(Entity& entity, const AcGe
     // so the moved body is checked again when it is next combined.
     kvm::Body moved = state->body;
     if (kvm::transform(moved.edit(), &xform.entry[0][0]) != kvm::Status::Ok) return Acad::eInvalidInput;
-    kvacis::replaceBody(AcDbAcisAccess::data(entity)).body = std::move(moved);
+    kvacis::replaceBody(data).body = std::move(moved);
     return Acad::eOk;
 }
 
